@@ -1,0 +1,228 @@
+#include <QApplication>
+#include <QDateTime>
+#include <QTimer>
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+
+#include "app/app_state.h"
+#include "app/script_runner.h"
+#include "app/window_handlers.h"
+#include "core/platform/backend.h"
+#include "core/platform/qt/qt_platform.h"
+
+namespace {
+
+constexpr int kFixPollMs = 20;
+
+struct Runner {
+    std::vector<ScriptAction> actions;
+    std::size_t next = 0;
+    int status = 0;
+    bool finishing = false;
+};
+Runner gRunner;
+
+void Step();
+
+void Later(int ms) { QTimer::singleShot(ms, qApp, Step); }
+
+// Input may open a modal dialog whose loop only returns when it closes, so
+// the next action is queued before the input is given: it then runs inside
+// that loop.
+void GiveInput(std::function<void()> input) {
+    QTimer::singleShot(0, qApp, [input = std::move(input)] {
+        Later(0);
+        input();
+    });
+}
+
+// Closes what is open, one step per turn of the event loop: the top dialog
+// first (its loop must return), then the main window as the system closes it.
+void CloseAllStep() {
+    if (WindowHandle dialog = QtTopDialog()) {
+        EndDialog(dialog, 0);
+        QTimer::singleShot(0, qApp, CloseAllStep);
+        return;
+    }
+    if (WindowHandle main = MainWindow()) {
+        SendMessage(main, SimpleMessage(MessageKind::Close));
+    } else {
+        qApp->exit(0);
+    }
+}
+
+// Ends the run: open dialogs are cancelled, then the window is closed.
+void Finish(int status) {
+    if (gRunner.finishing) return;
+    gRunner.finishing = true;
+    gRunner.status = status;
+    std::cout.flush();
+    QTimer::singleShot(0, qApp, CloseAllStep);
+}
+
+void Fail(const ScriptAction& a, const std::string& why) {
+    std::cerr << "script line " << a.line << ": " << why << std::endl;
+    Finish(1);
+}
+
+int QtKeyFor(const std::string& name) {
+    if (name == "left") return Qt::Key_Left;
+    if (name == "right") return Qt::Key_Right;
+    if (name == "up") return Qt::Key_Up;
+    if (name == "down") return Qt::Key_Down;
+    if (name == "return" || name == "enter") return Qt::Key_Return;
+    if (name == "escape") return Qt::Key_Escape;
+    if (name == "space") return Qt::Key_Space;
+    if (name.size() == 1) return QChar(name[0]).toUpper().unicode();
+    return 0;
+}
+
+void WaitForFixes(std::size_t index, int target, qint64 deadline) {
+    if (RecordedFixCountForScript() >= static_cast<unsigned>(target)) {
+        Later(0);
+        return;
+    }
+    if (QDateTime::currentMSecsSinceEpoch() >= deadline) {
+        Fail(gRunner.actions[index], "fewer than " + std::to_string(target) + " fixes were recorded in time (" +
+                                         std::to_string(RecordedFixCountForScript()) + ")");
+        return;
+    }
+    QTimer::singleShot(kFixPollMs, qApp, [index, target, deadline] { WaitForFixes(index, target, deadline); });
+}
+
+void Step() {
+    if (gRunner.finishing) return;
+    if (gRunner.next >= gRunner.actions.size()) {
+        Finish(0);
+        return;
+    }
+    const std::size_t index = gRunner.next++;
+    const ScriptAction& a = gRunner.actions[index];
+    WindowHandle main = MainWindow();
+    WindowHandle dialog = QtTopDialog();
+    using K = ScriptActionKind;
+    switch (a.kind) {
+        case K::Command: {
+            if (!main) return Fail(a, "the main window is gone");
+            if (dialog) return Fail(a, "dialog " + std::to_string(dialog->templateId) + " is open");
+            const int command = a.a;
+            const std::uint8_t state = GetCommandButtonState(command);
+            if (state == 0) {
+                GiveInput([main, command] { SendMessage(main, CommandMessage(command)); });
+                return;
+            }
+            // A command-bar button is pressed as a tap on it would press it.
+            if ((state & kButtonEnabled) == 0 || (state & kButtonIndeterminate) != 0)
+                return Fail(a, "button " + std::to_string(command) + " is greyed");
+            GiveInput([command] { PressCommandButton(command); });
+            return;
+        }
+        case K::Down:
+        case K::Move:
+        case K::Up: {
+            const MessageKind kind = a.kind == K::Down ? MessageKind::StylusDown
+                                     : a.kind == K::Move ? MessageKind::StylusMove
+                                                         : MessageKind::StylusUp;
+            const int x = a.a, y = a.b;
+            GiveInput([kind, x, y] { QtSimulateStylus(kind, x, y); });
+            return;
+        }
+        case K::Tap: {
+            const int x = a.a, y = a.b;
+            GiveInput([x, y] {
+                QtSimulateStylus(MessageKind::StylusDown, x, y);
+                QtSimulateStylus(MessageKind::StylusUp, x, y);
+            });
+            return;
+        }
+        case K::Hold: {
+            const int x = a.a, y = a.b, ms = a.c;
+            QtSimulateStylus(MessageKind::StylusDown, x, y);
+            QTimer::singleShot(ms, qApp, [x, y] {
+                Later(0);
+                QtSimulateStylus(MessageKind::StylusUp, x, y);
+            });
+            return;
+        }
+        case K::Key: {
+            const int key = QtKeyFor(a.text);
+            if (key == 0) return Fail(a, "unknown key \"" + a.text + "\"");
+            GiveInput([key] { QtSimulateKey(key); });
+            return;
+        }
+        case K::Answer: {
+            ScriptedAnswer answer;
+            if (a.text == "yes") answer.kind = ScriptedAnswer::Kind::Yes;
+            if (a.text == "no") answer.kind = ScriptedAnswer::Kind::No;
+            if (a.text == "cancel") answer.kind = ScriptedAnswer::Kind::Cancel;
+            std::lock_guard guard(ScriptedModeLock());
+            Scripted().messageAnswers.push_back(answer);
+            break;
+        }
+        case K::AnswerFile: {
+            std::lock_guard guard(ScriptedModeLock());
+            if (a.text == "cancel") {
+                Scripted().fileAnswers.push_back(std::nullopt);
+            } else {
+                Scripted().fileAnswers.push_back(a.text);
+            }
+            break;
+        }
+        case K::Select:
+        case K::Check:
+        case K::Type:
+        case K::Press: {
+            // Work the control inside its own turn of the loop: a press may
+            // open a further dialog. A control that cannot take it fails the
+            // script from there.
+            const ScriptAction action = a;
+            GiveInput([dialog, action] {
+                std::string why;
+                bool done = false;
+                switch (action.kind) {
+                    case K::Select: done = QtSelectItem(dialog, action.a, action.b, why); break;
+                    case K::Check: done = QtSetCheck(dialog, action.a, action.b != 0, why); break;
+                    case K::Type: done = QtTypeText(dialog, action.a, QString::fromStdString(action.text), why); break;
+                    default: done = QtPressButton(dialog, action.a, why); break;
+                }
+                if (!done) Fail(action, why);
+            });
+            return;
+        }
+        case K::Wait: Later(a.a); return;
+        case K::WaitFixes:
+            WaitForFixes(index, a.a, QDateTime::currentMSecsSinceEpoch() + a.b);
+            return;
+        case K::Clock: SetLocalClock(a.clock); break;
+        case K::Screenshot:
+            if (!QtScreenshot(QString::fromStdString(a.text))) return Fail(a, "cannot write " + a.text);
+            break;
+        case K::Resize:
+            if (!main) return Fail(a, "the main window is gone");
+            SetClientSize(main, a.a, a.b);
+            break;
+        case K::Quit: Finish(0); return;
+    }
+    Later(0);
+}
+
+}  // namespace
+
+void StartScript(std::vector<ScriptAction> actions) {
+    gRunner.actions = std::move(actions);
+    gRunner.next = 0;
+    // The first action waits for the first paint of the window.
+    QTimer::singleShot(50, qApp, Step);
+}
+
+int ScriptStatus() {
+    if (!gRunner.finishing && gRunner.next < gRunner.actions.size()) {
+        // The program ended by itself (its exit command) with actions left.
+        std::cerr << "script line " << gRunner.actions[gRunner.next].line << ": the program ended before this action"
+                  << std::endl;
+        return 1;
+    }
+    return gRunner.status;
+}

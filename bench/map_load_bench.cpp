@@ -1,0 +1,119 @@
+// Loading a 6000 x 6000 map (a 108 MB 24-bit picture) against the floor of
+// reading its bytes. The load is what the map command does between the file
+// dialog and the repaint: read and check the file, decode the picture from
+// memory through the platform, fill the stores and the georeference.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "core/platform/platform.h"
+#include "core/platform/qt/qt_platform.h"
+#include "core/records.h"
+#include "map/map_file.h"
+#include "map/map_limits.h"
+#include "map/map_writer.h"
+
+namespace {
+
+constexpr int kSide = 6000;  // px
+
+const std::string& BigMapPath() {
+    static const std::string path = [] {
+        const std::string p = (std::filesystem::temp_directory_path() / "vorneka-bench-6000.bex").string();
+        MapFileContent c;
+        c.ref1PixelX = 0, c.ref1PixelY = 0, c.ref1Lon = 127.0, c.ref1Lat = 37.7;
+        c.ref2PixelX = kSide, c.ref2PixelY = kSide, c.ref2Lon = 127.2, c.ref2Lat = 37.5;
+        const std::vector<std::uint8_t> bmp = MakeBmp24(kSide, kSide, [](std::int32_t x, std::int32_t y) {
+            return static_cast<std::uint32_t>((x * 7) & 0xFF) << 16 | static_cast<std::uint32_t>((y * 3) & 0xFF) << 8 |
+                   static_cast<std::uint32_t>((x ^ y) & 0xFF);
+        });
+        c.bitmap = bmp;
+        for (int i = 0; i < 200; ++i) c.marks.push_back(MakeMapMark("mark", 127.0 + i * 0.001, 37.6));
+        for (int i = 0; i < 3000; ++i) c.trail.push_back({127.0 + i * 0.00005, 37.6, 1u + i / 500, ""});
+        SaveFileBytes(p, WriteMapFile(c));
+        return p;
+    }();
+    return path;
+}
+
+void EnsureQt() {
+    if (!QCoreApplication::instance()) {
+        static int argc = 1;
+        static char name[] = "vorneka_bench";
+        static char* argv[] = {name, nullptr};
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+    InstallQtBackend();
+}
+
+// Reads and checks the big map; false when it does not read.
+bool ReadBigMap(MapFileBytes& bytes, MapFile& file) {
+    return ReadMapFile(BigMapPath(), true, bytes) == MapFileResult::Loaded &&
+           ParseMapFile(bytes.Span(), true, file) == MapFileResult::Loaded;
+}
+
+void BM_ReadMapBytes(benchmark::State& state) {
+    const std::string& path = BigMapPath();
+    std::vector<char> buffer(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), f);
+        std::fclose(f);
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * buffer.size()));
+}
+BENCHMARK(BM_ReadMapBytes)->Unit(benchmark::kMillisecond);
+
+void BM_LoadMapFile(benchmark::State& state) {
+    const std::string& path = BigMapPath();
+    EnsureQt();
+    Hike hike;
+    CreateStores(hike.stores, true);
+    MapGeoref georef;
+    MapView view;
+    Bitmap bitmap;
+    for (auto _ : state) {
+        MapFileBytes bytes;
+        MapFile file;
+        if (!ReadBigMap(bytes, file)) {
+            state.SkipWithError("the map file did not read");
+            break;
+        }
+        Bitmap picture = DecodeBitmap(file.bitmap, kMaxMapPixels);
+        if (!picture) {
+            state.SkipWithError("the picture did not decode");
+            break;
+        }
+        const Size size = BitmapSize(picture);
+        ApplyMapFile(file, size.cx, size.cy, true, hike, georef, view);
+        bitmap = std::move(picture);
+        benchmark::DoNotOptimize(bitmap);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
+    ReleaseStores(hike.stores);
+}
+BENCHMARK(BM_LoadMapFile)->Unit(benchmark::kMillisecond);
+
+// The decoding alone, from bytes already in memory.
+void BM_DecodeMapPicture(benchmark::State& state) {
+    EnsureQt();
+    MapFileBytes bytes;
+    MapFile file;
+    if (!ReadBigMap(bytes, file)) {
+        state.SkipWithError("the map file did not read");
+        return;
+    }
+    for (auto _ : state) {
+        Bitmap picture = DecodeBitmap(file.bitmap, kMaxMapPixels);
+        benchmark::DoNotOptimize(picture);
+    }
+}
+BENCHMARK(BM_DecodeMapPicture)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,100 @@
+// Decoding cost per GGA or RMC sentence over the bundled receiver logs, with
+// the lines already in memory as the reader hands them over.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "gps/line_assembler.h"
+#include "gps/nmea.h"
+
+namespace {
+
+struct Sentences {
+    std::vector<std::string> gga, rmc;
+};
+
+// Every GGA and RMC working copy of the logs, made by the reader's own line assembler.
+const Sentences& LogSentences() {
+    static const Sentences sentences = [] {
+        Sentences s;
+        const std::filesystem::path folder = std::filesystem::path(VORNEKA_SOURCE_DIR) / "tests/data/nmea";
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            if (entry.path().extension() != ".log") continue;
+            std::ifstream in(entry.path(), std::ios::binary);
+            LineAssembler assembler;
+            for (std::istreambuf_iterator<char> it(in), done; it != done; ++it) {
+                if (!PushLineByte(assembler, static_cast<std::uint8_t>(*it))) continue;
+                const std::string line(WorkingCopy(FinishLine(assembler)));
+                if (IsSentence(line, "GGA")) s.gga.push_back(line);
+                if (IsSentence(line, "RMC")) s.rmc.push_back(line);
+            }
+        }
+        return s;
+    }();
+    return sentences;
+}
+
+// The reader's decoding state over a track store of the usual shape.
+struct Decoding {
+    GpsFix fix;
+    NmeaDecoderState state;
+    PointerStore<TrackPoint> track;
+    Decoding() { CreateStore(track, kTrackPointShape.capacity, kTrackPointShape.step); }
+    int Gga(std::string_view line) { return DecodeGga(line, fix, state, track); }
+    int Rmc(std::string_view line) { return DecodeRmc(line, fix, state, track); }
+};
+
+const std::string kGga = "$GPGGA,123519.000,3733.1234,N,12657.5678,E,1,08,0.9,545.4,M,46.9,M,,0000*";
+
+void BM_DecodeGga(benchmark::State& state) {
+    const auto& lines = LogSentences().gga;
+    Decoding d;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.Gga(lines[i]));
+        if (++i == lines.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeGga);
+
+void BM_DecodeRmc(benchmark::State& state) {
+    const auto& lines = LogSentences().rmc;
+    Decoding d;
+    d.Gga(kGga);
+    std::size_t i = 0;
+    for (auto _ : state) {
+        d.state.utcHour = 12;  // the RMC makes the hour local in place
+        benchmark::DoNotOptimize(d.Rmc(lines[i]));
+        if (++i == lines.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeRmc);
+
+// Only the sentences each decoder accepts: the full path of a good fix.
+void BM_DecodeAcceptedFix(benchmark::State& state) {
+    std::vector<std::pair<std::string, std::string>> fixes;
+    {
+        Decoding probe;
+        const auto& s = LogSentences();
+        for (std::size_t i = 0; i < s.gga.size() && i < s.rmc.size(); ++i) {
+            if (probe.Gga(s.gga[i]) && probe.Rmc(s.rmc[i])) fixes.emplace_back(s.gga[i], s.rmc[i]);
+        }
+    }
+    Decoding d;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(d.Gga(fixes[i].first));
+        benchmark::DoNotOptimize(d.Rmc(fixes[i].second));
+        if (++i == fixes.size()) i = 0;
+    }
+    state.SetItemsProcessed(state.iterations() * 2);  // sentences
+}
+BENCHMARK(BM_DecodeAcceptedFix);
+
+}  // namespace

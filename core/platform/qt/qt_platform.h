@@ -1,0 +1,44 @@
+// The Qt backend as the program's entry point and the scripted mode see it.
+// Only the executable, the scripted mode and Qt tests include this header.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+#include "core/platform/platform.h"
+
+// Installs the Qt backend (needs a QApplication). It lives until the process
+// ends, so that worker threads that still draw at exit find it.
+void InstallQtBackend();
+
+// The Korean UI font of the program at `pixelHeight`, without antialiasing.
+QFont UiFont(int pixelHeight = 12);
+
+// The top-level widget of the main window, or null.
+QWidget* QtMainFrame();
+// The innermost open dialog, or null.
+WindowHandle QtTopDialog();
+
+// Saves a PNG of the main window with whatever dialog is open over it.
+bool QtScreenshot(const QString& path);
+
+// Input as a user would give it, at client coordinates of the main window
+// (the command bar and an open dialog receive it where they cover the map).
+// `kind` is StylusDown, StylusMove or StylusUp.
+void QtSimulateStylus(MessageKind kind, int x, int y);
+// A key press on the focused widget (a Qt::Key value).
+void QtSimulateKey(int qtKey);
+
+// Controls of the open dialog as a user would work them. False and a reason
+// when the control is missing or cannot take the action.
+bool QtSelectItem(WindowHandle dialog, int id, int index, std::string& error);
+bool QtSetCheck(WindowHandle dialog, int id, bool checked, std::string& error);
+bool QtTypeText(WindowHandle dialog, int id, const QString& text, std::string& error);
+bool QtPressButton(WindowHandle dialog, int id, std::string& error);
+
+// Single instance per user and program folder: true when this process is the
+// first; otherwise the first one was asked to come to the front.
+bool ClaimSingleInstance(const std::string& programFolder);

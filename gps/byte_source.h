@@ -1,0 +1,89 @@
+// Where the reader loop gets its bytes: a serial port, a local gpsd, a file,
+// standard input or memory. The loop takes one byte at a time; sources read
+// in larger pieces underneath so a live port costs a few system calls a
+// second, not one per byte.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class ReadResult {
+    Byte,      // one byte delivered
+    TimedOut,  // nothing arrived within the time-out (about a second); try again
+    Failed,    // the read failed; the source retries its device on the next read
+    Ended,     // no more bytes will ever come (end of a file or of memory)
+};
+
+// One source of receiver bytes. Read is called by one thread only; Wake may
+// be called from any thread and makes a waiting Read return TimedOut soon.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual ReadResult Read(std::uint8_t& byte) = 0;
+    virtual void Wake() {}
+};
+
+// How a port name of the settings was resolved.
+enum class PortKind {
+    Device,  // a serial device or a file standing in for one
+    Gpsd,    // raw NMEA from a local gpsd
+    Unknown, // not a port name this program knows
+};
+struct PortTarget {
+    PortKind kind = PortKind::Unknown;
+    std::string path;  // host path of the device (Device), empty otherwise
+};
+
+// Built-in meaning of COM1: .. COM9: when the program folder holds no link of
+// that name: the usual Linux places of GPS receivers.
+std::string_view BuiltInPortDevice(int portNumber);
+
+// Resolves "COMn:" (a file or link of that name in `programFolder` first,
+// else the built-in table) and "GPSD:".
+PortTarget ResolvePort(std::string_view portName, const std::string& programFolder);
+
+// How a port open went.
+enum class PortOpenResult {
+    Opened,
+    OpenFailed,   // no such device, no access, gpsd not listening
+    SetupFailed,  // the line settings were refused
+};
+
+// Speeds the serial port accepts; 0 for a speed it does not.
+unsigned SerialSpeedCode(int baudRate);
+
+// The gpsd endpoint of "GPSD:".
+struct GpsdAddress {
+    std::string host = "127.0.0.1";
+    int port = 2947;
+};
+// The command that asks gpsd for the receiver's raw NMEA lines.
+inline constexpr std::string_view kGpsdWatchCommand = "?WATCH={\"enable\":true,\"raw\":1}\n";
+
+struct PortOptions {
+    int baudRate = 4800;  // bits per second
+    GpsdAddress gpsd;
+    // true: after a hang-up or a failing read the source looks for its device
+    // again once a second, so a receiver that was unplugged or a gpsd that
+    // restarted comes back by itself. false: a hang-up ends the source.
+    bool reconnect = true;
+};
+
+// Opens a resolved port. A terminal gets 8 data bits, one stop bit, no
+// hardware flow control, XON/XOFF and the given speed, parity as it was;
+// a plain file or pipe in its place is read as it is (at the end of a plain
+// file the "receiver" is silent). Null unless `result` is Opened.
+std::unique_ptr<ByteSource> OpenPortSource(const PortTarget& target, const PortOptions& options,
+                                           PortOpenResult& result);
+
+// A file read to its end, or standard input for "-". Null when it cannot be
+// opened.
+std::unique_ptr<ByteSource> OpenFileSource(const std::string& path);
+
+// Bytes held in memory (tests, benchmarks). The bytes must outlive the source.
+std::unique_ptr<ByteSource> MemorySource(std::span<const std::uint8_t> bytes);

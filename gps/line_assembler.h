@@ -1,0 +1,40 @@
+// Framing of receiver bytes into lines, apart from any decoding.
+//
+// Bytes are stored one by one from the start of a 256-byte buffer. A line is
+// complete when the byte just stored is a line feed or when 255 bytes are
+// stored. Completing it clears three bytes: the one after the last stored
+// byte, the last stored byte (normally LF) and the one before it (normally
+// CR). The working copy handed to the decoders is then the line without its
+// last two characters, which for "...*hh\r\n" are the checksum digits.
+//
+// The rule counts bytes, not characters: with LF-only line ends the last
+// checksum digit is what falls away as the "CR", and the working copy then
+// loses "*" and the first digit as well (tests/data/nmea has logs of both
+// kinds). A line cut at 255 bytes keeps its first 253.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+inline constexpr std::size_t kLineBufferBytes = 256;
+inline constexpr std::size_t kLineCutBytes = 255;
+
+// Owned by the reader thread; zeroed once when the thread starts.
+struct LineAssembler {
+    std::array<char, kLineBufferBytes> line{};
+    std::size_t stored = 0;  // bytes stored of the line being assembled
+};
+
+// Stores one byte; true when this byte completes the line.
+bool PushLineByte(LineAssembler& assembler, std::uint8_t byte);
+
+// Terminates the completed line and returns its text (up to the first NUL).
+// The next PushLineByte starts a new line at the buffer's first byte.
+std::string_view FinishLine(LineAssembler& assembler);
+
+// The decoders' view of a finished line: the line without its last two
+// characters when it begins with "$", else empty (so is a line shorter
+// than two characters).
+std::string_view WorkingCopy(std::string_view line);

@@ -1,0 +1,62 @@
+#include "gps/reader_loop.h"
+
+#include <thread>
+
+void HandleLine(ReaderLoop& loop, ReaderEnv& env, std::string_view line) {
+    GpsFix& fix = loop.fix;
+    PointerStore<TrackPoint>& track = env.hike.stores.trackPoints;
+    const std::string_view work = WorkingCopy(line);
+    const bool isGga = IsSentence(work, "GGA");
+    const bool isRmc = IsSentence(work, "RMC");
+    ++loop.linesHandled;
+
+    if (isGga) fix.ggaValid = DecodeGga(work, fix, loop.decoder, track);
+    if (fix.ggaValid != 0 && isRmc) fix.rmcValid = DecodeRmc(work, fix, loop.decoder, track);
+    if (isGga || isRmc) env.hike.fix.Publish(fix);
+
+    if (fix.rmcValid != 0) {
+        if (env.recorder != nullptr) {
+            RecordFix(*env.recorder, env.hike, fix, env.settings.Get());
+        } else {
+            fix.fixChanged = 1;
+        }
+        env.hike.fix.Publish(fix);
+        if (env.hooks.showFix) env.hooks.showFix(fix);
+    }
+    if (env.hooks.showTargetDistance) env.hooks.showTargetDistance(fix);
+    if (isRmc) {
+        if (env.hooks.showStatusAndAlarm) env.hooks.showStatusAndAlarm(fix);
+        std::fill(std::begin(fix.statusTimeText), std::end(fix.statusTimeText), u'\0');
+        fix.rmcValid = 0;
+        fix.ggaValid = 0;
+        env.hike.fix.Publish(fix);
+    }
+    if (env.recorder != nullptr) WritePendingPoints(*env.recorder);
+}
+
+ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, const std::atomic<bool>& running,
+                         std::chrono::milliseconds lineSleep) {
+    loop.fix = env.hike.fix.Snapshot();
+    if (env.hooks.threadStarted) env.hooks.threadStarted();
+    ReaderStop stop = ReaderStop::Stopped;
+    while (running.load(std::memory_order_acquire)) {
+        bool complete = false;
+        while (!complete) {
+            std::uint8_t byte = 0;
+            const ReadResult result = source.Read(byte);
+            if (result == ReadResult::Byte) {
+                complete = PushLineByte(loop.assembler, byte);
+            } else if (result == ReadResult::Ended) {
+                stop = ReaderStop::SourceEnded;
+                break;
+            } else if (!running.load(std::memory_order_acquire)) {
+                break;
+            }
+        }
+        if (!complete) break;
+        HandleLine(loop, env, FinishLine(loop.assembler));
+        if (lineSleep.count() > 0) std::this_thread::sleep_for(lineSleep);
+    }
+    if (env.hooks.threadEnding) env.hooks.threadEnding();
+    return stop;
+}

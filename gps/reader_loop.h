@@ -1,0 +1,76 @@
+// The reader loop: one receiver line per pass. It frames bytes into lines,
+// hands GGA and RMC sentences to the decoders, runs the recording once per
+// accepted fix and calls the live display at its fixed points.
+//
+// Dispatch, per line (the working copy: the line without its last two
+// characters when it begins with "$"):
+//   1. a GGA line sets ggaValid from DecodeGga;
+//   2. then, while ggaValid is set, an RMC line sets rmcValid from DecodeRmc;
+//   3. then, while rmcValid is set: RecordFix and the live display of the fix;
+//   4. every line: the target-distance line;
+//   5. an RMC line: the status line and the alarm check, then the status
+//      clock text and both flags are cleared;
+//   6. the queued registered-point lines go to the track file.
+// The flags live across lines until the next RMC line, so a GGA may be
+// followed by any number of other sentences before its RMC; an RMC is decoded
+// only after an accepted GGA, the per-fix work runs exactly once per accepted
+// RMC, and an RMC line always ends the epoch, accepted or not. GP and GN
+// talkers count alike.
+//
+// Threads: everything here runs on the one reader thread. The fix it
+// decodes into is its own; other threads read the copy it publishes to
+// `Hike::fix` after each line that changed it.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string_view>
+
+#include "core/records.h"
+#include "gps/byte_source.h"
+#include "gps/line_assembler.h"
+#include "gps/nmea.h"
+#include "gps/recording.h"
+#include "gps/settings.h"
+
+// The live display, drawn straight into the main window by the reader
+// thread. Every hook may be empty. None may wait for the window thread
+// (closing the port waits for the reader to finish its line).
+struct ReaderHooks {
+    std::function<void()> threadStarted;  // once: device context, brush, client size
+    std::function<void()> threadEnding;   // once: release them
+    std::function<void(const GpsFix& fix)> showFix;             // accepted RMC, after the recording: marker, re-centring, direction
+    std::function<void(const GpsFix& fix)> showTargetDistance;  // after every line
+    std::function<void(const GpsFix& fix)> showStatusAndAlarm;  // every RMC line, before the status text and flags are cleared
+};
+
+// What the loop works on. `recorder` may be null: nothing is recorded.
+struct ReaderEnv {
+    Hike& hike;
+    SharedSettings& settings;
+    Recorder* recorder = nullptr;
+    ReaderHooks hooks;
+};
+
+// The reader thread's own state.
+struct ReaderLoop {
+    LineAssembler assembler;
+    GpsFix fix;
+    NmeaDecoderState decoder;
+    std::uint64_t linesHandled = 0;
+};
+
+// Handles one finished line (steps 1 to 6 above).
+void HandleLine(ReaderLoop& loop, ReaderEnv& env, std::string_view line);
+
+enum class ReaderStop {
+    Stopped,      // `running` was found clear
+    SourceEnded,  // the source has no more bytes; an unfinished last line is dropped
+};
+
+// Reads and handles lines until `running` is clear or the source ends,
+// sleeping `lineSleep` after each line. The loop starts from the fix last
+// published to `env.hike.fix`.
+ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, const std::atomic<bool>& running,
+                         std::chrono::milliseconds lineSleep);

@@ -1,0 +1,44 @@
+// The user's settings and their one-line configuration file "VornekaA.cfg".
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+struct Settings {
+    char16_t portName[8] = u"COM1:";  // "COM1:" .. "COM9:" or "GPSD:", at most 7 characters
+    int baudRate = 4800;              // serial speed
+    int autoMove = 1;                 // live re-centring now (measuring mode toggles it)
+    int autoMoveEnabled = 1;          // re-centring as configured
+    int arrowKeysEnabled = 0;         // the arrow keys pan the map
+    int pastPointsIncluded = 1;       // 'p' lines are read with an earlier track
+    int trailsIncluded = 1;           // trails are read with a map file
+    int approachSound = 0;            // approach alarm on; trail selection arms targets
+    std::uint16_t trackInterval = 10;     // keep every Nth recorded fix as a TrackPoint
+    std::uint16_t pastTrackInterval = 1;  // keep every Nth line of an earlier track
+    char16_t storageFolder[128] = u"\\";  // "\" = the storage root, else one folder below it
+};
+
+// The program-wide settings, written by the window thread and read by the
+// reader and worker threads. Readers take a copy; the lock is held only for it.
+class SharedSettings {
+public:
+    Settings Get() const {
+        std::lock_guard guard(lock_);
+        return value_;
+    }
+    void Set(const Settings& value) {
+        std::lock_guard guard(lock_);
+        value_ = value;
+    }
+    template <typename Change>
+    void Update(Change&& change) {
+        std::lock_guard guard(lock_);
+        change(value_);
+    }
+
+private:
+    mutable std::mutex lock_;
+    Settings value_;
+};

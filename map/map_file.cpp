@@ -1,0 +1,218 @@
+#include "map/map_file.h"
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/text.h"
+
+namespace {
+
+std::uint32_t LoadU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::int32_t LoadI32(const std::uint8_t* p) { return static_cast<std::int32_t>(LoadU32(p)); }
+double LoadF64(const std::uint8_t* p) {
+    const std::uint64_t bits = static_cast<std::uint64_t>(LoadU32(p)) | static_cast<std::uint64_t>(LoadU32(p + 4)) << 32;
+    return std::bit_cast<double>(bits);
+}
+
+MapFileHeader DecodeHeader(const std::uint8_t* h) {
+    MapFileHeader header;
+    header.bitmapBytes = LoadU32(h + 308);
+    header.ref1PixelX = LoadI32(h + 312);
+    header.ref1PixelY = LoadI32(h + 316);
+    header.ref2PixelX = LoadI32(h + 320);
+    header.ref2PixelY = LoadI32(h + 324);
+    header.ref1Lon = LoadF64(h + 328);
+    header.ref1Lat = LoadF64(h + 336);
+    header.ref2Lon = LoadF64(h + 344);
+    header.ref2Lat = LoadF64(h + 352);
+    header.markCount = LoadU32(h + 400);
+    header.trailPointCount = LoadU32(h + 420);
+    return header;
+}
+
+// The byte length of every part that will be read, in 64 bits so that no
+// count from the file can wrap it.
+std::uint64_t UsedBytes(const MapFileHeader& header, bool trailsIncluded) {
+    std::uint64_t used = kMapHeaderBytes + std::uint64_t{header.bitmapBytes} +
+                         std::uint64_t{header.markCount} * kMapMarkBytes;
+    if (trailsIncluded) used += std::uint64_t{header.trailPointCount} * kTrailRecordBytes;
+    return used;
+}
+
+MapGeoref ReferencePointsOf(const MapFileHeader& header) {
+    MapGeoref g;
+    g.ref1PixelX = header.ref1PixelX;
+    g.ref1PixelY = header.ref1PixelY;
+    g.ref2PixelX = header.ref2PixelX;
+    g.ref2PixelY = header.ref2PixelY;
+    g.ref1Lon = header.ref1Lon;
+    g.ref1Lat = header.ref1Lat;
+    g.ref2Lon = header.ref2Lon;
+    g.ref2Lat = header.ref2Lat;
+    return g;
+}
+
+// The first checks of a file, on as many leading bytes as it has.
+MapFileResult CheckHeader(std::span<const std::uint8_t> bytes, std::uint64_t fileSize, bool trailsIncluded,
+                          MapFileHeader& header) {
+    if (bytes.size() < sizeof kMapMagic || std::memcmp(bytes.data(), kMapMagic, sizeof kMapMagic) != 0) {
+        return MapFileResult::NotMapFile;
+    }
+    if (bytes.size() < kMapHeaderBytes) return MapFileResult::ReadError;
+    header = DecodeHeader(bytes.data());
+    if (fileSize < UsedBytes(header, trailsIncluded)) return MapFileResult::ReadError;
+    if (!ReferencePointsUsable(ReferencePointsOf(header))) return MapFileResult::BadReferencePoints;
+    return MapFileResult::Loaded;
+}
+
+// read(2) until `size` bytes or the end; false on an error or a short file.
+bool ReadFully(int fd, std::uint8_t* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+MapFileMessage MessageFor(MapFileResult result) {
+    switch (result) {
+        case MapFileResult::Loaded: return {"", "확인"};
+        case MapFileResult::CannotOpen: return {"bex파일열기 실패", "에러"};
+        case MapFileResult::NotMapFile: return {"Vorneka 파일이 아닙니다.", "에러"};
+        case MapFileResult::ReadError: return {"읽어오기 오류", "에러"};
+        case MapFileResult::BadReferencePoints: return {kBadReferencePointsText, "에러"};
+    }
+    return {"읽어오기 오류", "에러"};
+}
+
+MapFileResult ParseMapFile(std::span<const std::uint8_t> bytes, bool trailsIncluded, MapFile& out) {
+    MapFileHeader header;
+    const MapFileResult checked = CheckHeader(bytes, bytes.size(), trailsIncluded, header);
+    if (checked != MapFileResult::Loaded) return checked;
+    // Every length below is within bytes.size(), which CheckHeader has shown.
+    std::size_t at = kMapHeaderBytes;
+    out.header = header;
+    out.bitmap = bytes.subspan(at, header.bitmapBytes);
+    at += header.bitmapBytes;
+    out.marks = bytes.subspan(at, std::size_t{header.markCount} * kMapMarkBytes);
+    at += out.marks.size();
+    out.trails = trailsIncluded ? bytes.subspan(at, std::size_t{header.trailPointCount} * kTrailRecordBytes)
+                                : std::span<const std::uint8_t>{};
+    return MapFileResult::Loaded;
+}
+
+MapFileResult ReadMapFile(const std::string& path, bool trailsIncluded, MapFileBytes& out) {
+    // Opened without blocking so that a FIFO or device under a map's name
+    // cannot hang the window; only a regular file is read, and blocking.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return MapFileResult::CannotOpen;
+    const int flags = ::fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return MapFileResult::CannotOpen;
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(info.st_size);
+
+    std::uint8_t head[kMapHeaderBytes];
+    const std::size_t headSize = fileSize < kMapHeaderBytes ? static_cast<std::size_t>(fileSize) : kMapHeaderBytes;
+    if (!ReadFully(fd.get(), head, headSize)) return MapFileResult::ReadError;
+    MapFileHeader header;
+    const MapFileResult checked = CheckHeader({head, headSize}, fileSize, trailsIncluded, header);
+    if (checked != MapFileResult::Loaded) return checked;
+
+    const std::uint64_t used = UsedBytes(header, trailsIncluded);
+    if (used > SIZE_MAX) return MapFileResult::ReadError;
+    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(used));
+    std::memcpy(data.get(), head, kMapHeaderBytes);
+    // A file that shrinks while it is read (a card pulled) ends short here.
+    if (!ReadFully(fd.get(), data.get() + kMapHeaderBytes, static_cast<std::size_t>(used) - kMapHeaderBytes)) {
+        return MapFileResult::ReadError;
+    }
+    out.data = std::move(data);
+    out.size = static_cast<std::size_t>(used);
+    return MapFileResult::Loaded;
+}
+
+MapMark MapMarkFromRecord(std::span<const std::uint8_t, kMapMarkBytes> record) {
+    MapMark mark;
+    std::memcpy(mark.name, record.data(), sizeof mark.name);
+    mark.lon = LoadF64(record.data() + 64);
+    mark.lat = LoadF64(record.data() + 72);
+    std::memcpy(mark.reserved, record.data() + 80, sizeof mark.reserved);
+    return mark;
+}
+
+TrailPoint TrailPointFromRecord(std::span<const std::uint8_t, kTrailRecordBytes> record) {
+    TrailPoint point;
+    point.lon = LoadF64(record.data());
+    point.lat = LoadF64(record.data() + 8);
+    point.trailNumber = LoadU32(record.data() + 16);
+    const char* name = reinterpret_cast<const char*>(record.data() + 24);
+    CopyField(point.name, FieldText(name, kTrailRecordNameBytes));
+    return point;
+}
+
+MapFileResult ApplyMapFile(const MapFile& file, std::int32_t bitmapWidth, std::int32_t bitmapHeight,
+                           bool trailsIncluded, Hike& hike, MapGeoref& georef, MapView& view) {
+    if (bitmapWidth <= 0 || bitmapHeight <= 0) return MapFileResult::ReadError;
+
+    view = MapView{};
+    hike.mapTarget.lon = 0;
+    hike.mapTarget.lat = 0;
+    hike.mapTarget.isSet = 0;
+    hike.selectedTrail = 0;
+
+    const MapFileHeader& h = file.header;
+    georef = ReferencePointsOf(h);
+    georef.bitmapWidth = bitmapWidth;
+    georef.bitmapHeight = bitmapHeight;
+    georef.mapLoaded = 1;
+    ComputeGeoref(georef);
+
+    // Counts follow the byte ranges, so the stores never count more records
+    // than the file holds.
+    ResetStoreCount(hike.stores.mapMarks);
+    const std::uint32_t markCount = static_cast<std::uint32_t>(file.marks.size() / kMapMarkBytes);
+    for (std::uint32_t i = 0; i < markCount; ++i) {
+        const auto record = file.marks.subspan(std::size_t{i} * kMapMarkBytes).first<kMapMarkBytes>();
+        AppendRecord(hike.stores.mapMarks, [&](MapMark& mark) { mark = MapMarkFromRecord(record); });
+    }
+
+    ResetStoreCount(hike.stores.trailPoints);
+    if (trailsIncluded) {
+        const std::uint32_t count = static_cast<std::uint32_t>(file.trails.size() / kTrailRecordBytes);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const auto record = file.trails.subspan(std::size_t{i} * kTrailRecordBytes).first<kTrailRecordBytes>();
+            AppendRecord(hike.stores.trailPoints, [&](TrailPoint& point) { point = TrailPointFromRecord(record); });
+        }
+    }
+    return MapFileResult::Loaded;
+}
+
+MapFileHeader DecodeMapFileHeader(std::span<const std::uint8_t, kMapHeaderBytes> header) {
+    return DecodeHeader(header.data());
+}

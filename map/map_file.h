@@ -1,0 +1,122 @@
+// Map files (.bex): a scanned map picture with two reference points, place
+// marks and trails, little-endian, parts following each other without gaps:
+//
+//   header            432 bytes
+//   BMP file image    bitmapBytes
+//   MapMark records   markCount x 96 bytes
+//   TrailRecords      trailPointCount x 80 bytes
+//
+// Header offsets: 0 magic "Vorneka File 2007" + NUL (18 bytes); 308 uint32
+// bitmapBytes; 312..324 int32 ref1PixelX, ref1PixelY, ref2PixelX,
+// ref2PixelY; 328..352 double ref1Lon, ref1Lat, ref2Lon, ref2Lat; 400 uint32
+// markCount; 420 uint32 trailPointCount. Everything else is not interpreted.
+// TrailRecord: 0 double lon; 8 double lat; 16 uint32 trail number; 24
+// char[56] NUL-terminated name.
+//
+// Loading is split so that nothing changes until the whole file is known to
+// be good: ReadMapFile reads and checks the file against its size,
+// ParseMapFile (pure, over bytes) gives the parts as byte ranges, the window
+// decodes the bitmap from its range, and only then ApplyMapFile replaces the
+// marks, trails, georeference and view. Whether this is the hike's first
+// map (which creates the track file) is georef.mapLoaded before the apply.
+//
+// A load that fails at any step - the file cannot be opened, is not a map
+// file, is shorter than its header claims, has unusable reference points, or
+// holds a bitmap that cannot be decoded - changes nothing: the stores, the
+// georeference, the view, the target and the selected trail stay exactly as
+// they were, so the map loaded before stays fully usable.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+
+#include "core/records.h"
+#include "map/georef.h"
+
+constexpr std::size_t kMapHeaderBytes = 432;
+constexpr std::size_t kMapMarkBytes = 96;
+constexpr std::size_t kTrailRecordBytes = 80;
+constexpr std::size_t kTrailRecordNameBytes = 56;
+inline constexpr char kMapMagic[18] = "Vorneka File 2007";  // with its NUL at offset 17
+
+// The interpreted fields of the 432-byte header.
+struct MapFileHeader {
+    std::uint32_t bitmapBytes = 0;                // length of the BMP file image
+    std::int32_t ref1PixelX = 0, ref1PixelY = 0;  // bitmap px of reference point 1
+    std::int32_t ref2PixelX = 0, ref2PixelY = 0;  // bitmap px of reference point 2
+    double ref1Lon = 0, ref1Lat = 0;              // degrees, reference point 1
+    double ref2Lon = 0, ref2Lat = 0;              // degrees, reference point 2
+    std::uint32_t markCount = 0;                  // MapMark records
+    std::uint32_t trailPointCount = 0;            // TrailRecords
+};
+
+// A checked map file: its header and its parts as byte ranges of the file.
+struct MapFile {
+    MapFileHeader header;
+    std::span<const std::uint8_t> bitmap;  // the complete BMP file image, bitmapBytes long
+    std::span<const std::uint8_t> marks;   // markCount x 96 bytes
+    std::span<const std::uint8_t> trails;  // trailPointCount x 80 bytes; empty when trails are not read
+};
+
+enum class MapFileResult {
+    Loaded,
+    CannotOpen,          // "bex파일열기 실패"
+    NotMapFile,          // "Vorneka 파일이 아닙니다."
+    ReadError,           // "읽어오기 오류": short file, parts beyond its end, bitmap not decodable
+    BadReferencePoints,  // "기준점 좌표가 잘못되었습니다."
+};
+
+// The message box of a failed load: UTF-8 text and caption ("에러").
+struct MapFileMessage {
+    const char* text;
+    const char* caption;
+};
+MapFileMessage MessageFor(MapFileResult result);
+// Shown (caption "확인") before a map replaces one already loaded.
+inline constexpr const char* kMapReplaceNotice = "현궤적과 기존궤적은 유지됩니다.";
+
+// Checks `bytes` as a map file and gives its parts. The magic must be the
+// NUL-terminated text at offset 0; the header, the bitmap, the marks and -
+// only when `trailsIncluded`, since they are left unread otherwise - the
+// trail records must all lie within `bytes` (bytes beyond them are ignored);
+// the reference points must be usable (ReferencePointsUsable). Nothing is
+// allocated; `out` is set only on Loaded.
+MapFileResult ParseMapFile(std::span<const std::uint8_t> bytes, bool trailsIncluded, MapFile& out);
+
+// The bytes of a map file, read whole up to the end of its last used part.
+struct MapFileBytes {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+    std::span<const std::uint8_t> Span() const { return {data.get(), size}; }
+};
+// Reads the file at `path` (UTF-8). The header is read first and checked
+// against the file's size, so a count far beyond the file allocates
+// nothing; then exactly the used parts are read, without zero-filling the
+// buffer (a large map's bitmap is a hundred megabytes). On Loaded, `out`
+// holds a buffer that ParseMapFile accepts; otherwise `out` is untouched.
+MapFileResult ReadMapFile(const std::string& path, bool trailsIncluded, MapFileBytes& out);
+
+// Replaces the loaded map with `file`, whose bitmap decoded to
+// bitmapWidth x bitmapHeight pixels: MapMark store slots 1..markCount
+// (records copied unchanged), the TrailPoint store (slots 1..trailPointCount
+// when `trailsIncluded`, else count 0), the georeference (reference points
+// from the header, the bitmap size, mapLoaded, ComputeGeoref), the view
+// (origin 0, 0, zoom 1, nothing pending), the map target (cleared, not set)
+// and the selected trail (0). The TargetList is not touched. A bitmap
+// without pixels is refused with ReadError and nothing changes. Runs on the
+// window thread; the stores it fills are the window thread's own.
+MapFileResult ApplyMapFile(const MapFile& file, std::int32_t bitmapWidth, std::int32_t bitmapHeight,
+                           bool trailsIncluded, Hike& hike, MapGeoref& georef, MapView& view);
+
+// One TrailRecord as a TrailPoint: the name is cut to 27 bytes and a NUL,
+// never inside a double-byte character.
+TrailPoint TrailPointFromRecord(std::span<const std::uint8_t, kTrailRecordBytes> record);
+// One 96-byte record as a MapMark, byte for byte.
+MapMark MapMarkFromRecord(std::span<const std::uint8_t, kMapMarkBytes> record);
+
+// The interpreted fields of a 432-byte header, whatever they hold (for
+// tools that describe a damaged file; loading goes through ParseMapFile).
+MapFileHeader DecodeMapFileHeader(std::span<const std::uint8_t, kMapHeaderBytes> header);

@@ -1,0 +1,157 @@
+#include "map/map_report.h"
+
+#include <cmath>
+#include <cstring>
+#include <map>
+
+#include "core/cp949.h"
+#include "core/text.h"
+#include "map/georef.h"
+#include "map/map_file.h"
+
+namespace {
+
+std::uint32_t U32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+
+const char* CompressionName(std::uint32_t c) {
+    switch (c) {
+        case 0: return "압축 없음";
+        case 1: return "RLE8";
+        case 2: return "RLE4";
+        case 3: return "비트 필드";
+        case 6: return "알파 비트 필드";
+        default: return "알 수 없는 압축";
+    }
+}
+
+constexpr double kMetresPerDegreeLat = 111320.0;  // near enough for a description
+
+}  // namespace
+
+BmpInfo ReadBmpInfo(std::span<const std::uint8_t> bmp) {
+    BmpInfo info;
+    if (bmp.size() < 26 || bmp[0] != 'B' || bmp[1] != 'M') return info;
+    const std::uint32_t headerSize = U32(&bmp[14]);
+    if (headerSize == 12) {  // the old core header: 16-bit sizes
+        info.width = U16(&bmp[18]);
+        info.height = U16(&bmp[20]);
+        info.bitsPerPixel = U16(&bmp[24]);
+    } else if (headerSize >= 40 && bmp.size() >= 34) {
+        info.width = static_cast<std::int32_t>(U32(&bmp[18]));
+        const auto h = static_cast<std::int32_t>(U32(&bmp[22]));
+        info.topDown = h < 0;
+        info.height = h == INT32_MIN ? 0 : (h < 0 ? -h : h);
+        info.bitsPerPixel = U16(&bmp[28]);
+        info.compression = U32(&bmp[30]);
+    } else {
+        return info;
+    }
+    info.valid = info.width > 0 && info.height > 0;
+    return info;
+}
+
+MapReport DescribeMapFile(std::span<const std::uint8_t> bytes) {
+    MapReport r;
+    auto line = [&](const std::string& s) { r.lines.push_back(s); };
+    auto problem = [&](const std::string& s) { r.problems.push_back(s); };
+    line(FormatC("파일 크기: %zu바이트", bytes.size()));
+    if (bytes.size() < sizeof kMapMagic || std::memcmp(bytes.data(), kMapMagic, sizeof kMapMagic) != 0) {
+        problem("Vorneka 지도 파일이 아닙니다: 처음 18바이트가 \"Vorneka File 2007\"과 NUL이 아닙니다.");
+        return r;
+    }
+    if (bytes.size() < kMapHeaderBytes) {
+        problem(FormatC("머리부가 잘렸습니다: %zu바이트 중 %zu바이트만 있습니다.", kMapHeaderBytes, bytes.size()));
+        return r;
+    }
+    const MapFileHeader h = DecodeMapFileHeader(bytes.first<kMapHeaderBytes>());
+    const std::uint64_t size = bytes.size();
+    const std::uint64_t bitmapEnd = kMapHeaderBytes + std::uint64_t{h.bitmapBytes};
+    const std::uint64_t marksEnd = bitmapEnd + std::uint64_t{h.markCount} * kMapMarkBytes;
+    const std::uint64_t trailsEnd = marksEnd + std::uint64_t{h.trailPointCount} * kTrailRecordBytes;
+
+    // The picture.
+    BmpInfo bmp;
+    if (bitmapEnd > size) {
+        problem(FormatC("그림이 잘렸습니다: 머리부는 그림이 %u바이트라고 하는데 머리부 뒤에 %llu바이트뿐입니다.",
+                        h.bitmapBytes, static_cast<unsigned long long>(size - kMapHeaderBytes)));
+    } else {
+        r.bitmap = bytes.subspan(kMapHeaderBytes, h.bitmapBytes);
+        bmp = ReadBmpInfo(r.bitmap);
+        if (bmp.valid)
+            line(FormatC("그림: %u바이트, BMP %d x %d 픽셀, %d비트, %s%s", h.bitmapBytes, bmp.width, bmp.height,
+                         bmp.bitsPerPixel, CompressionName(bmp.compression), bmp.topDown ? ", 위에서 아래로" : ""));
+        else
+            problem(FormatC("그림(%u바이트)이 BMP 파일이 아닙니다.", h.bitmapBytes));
+    }
+
+    // The reference points and what they make of the picture.
+    line(FormatC("기준점 1: 픽셀 (%d, %d) = 경도 %.6f, 위도 %.6f", h.ref1PixelX, h.ref1PixelY, h.ref1Lon, h.ref1Lat));
+    line(FormatC("기준점 2: 픽셀 (%d, %d) = 경도 %.6f, 위도 %.6f", h.ref2PixelX, h.ref2PixelY, h.ref2Lon, h.ref2Lat));
+    MapGeoref g;
+    g.ref1PixelX = h.ref1PixelX, g.ref1PixelY = h.ref1PixelY, g.ref2PixelX = h.ref2PixelX, g.ref2PixelY = h.ref2PixelY;
+    g.ref1Lon = h.ref1Lon, g.ref1Lat = h.ref1Lat, g.ref2Lon = h.ref2Lon, g.ref2Lat = h.ref2Lat;
+    g.bitmapWidth = bmp.width, g.bitmapHeight = bmp.height;
+    if (!ReferencePointsUsable(g)) {
+        problem("기준점이 잘못되었습니다: 두 기준점의 픽셀 x, 픽셀 y, 경도, 위도가 모두 서로 달라야 합니다.");
+    } else {
+        ComputeGeoref(g);
+        const double midLat = (g.northLat + g.southLat) / 2;
+        line(FormatC("픽셀당: 경도 %.8f도(약 %.2fm), 위도 %.8f도(약 %.2fm)", g.degPerPixelX,
+                     g.degPerPixelX * kMetresPerDegreeLat * std::cos(midLat * M_PI / 180), g.degPerPixelY,
+                     g.degPerPixelY * kMetresPerDegreeLat));
+        if (bmp.valid)
+            line(FormatC("범위: 서 %.6f, 동 %.6f, 북 %.6f, 남 %.6f", g.westLon, g.eastLon, g.northLat, g.southLat));
+    }
+
+    // Marks.
+    if (marksEnd > size) {
+        problem(FormatC("지명이 잘렸습니다: 머리부는 %u개(%llu바이트)라고 하는데 파일이 먼저 끝납니다.", h.markCount,
+                        static_cast<unsigned long long>(std::uint64_t{h.markCount} * kMapMarkBytes)));
+    } else {
+        line(FormatC("지명 %u개", h.markCount));
+        for (std::uint32_t i = 0; i < h.markCount; ++i) {
+            const MapMark m =
+                MapMarkFromRecord(bytes.subspan(bitmapEnd + std::size_t{i} * kMapMarkBytes).first<kMapMarkBytes>());
+            line(FormatC("  %u. %s  경도 %.6f  위도 %.6f", i + 1, Utf8FromCp949(FieldText(m.name)).c_str(), m.lon,
+                         m.lat));
+        }
+    }
+
+    // Trails.
+    if (marksEnd <= size) {
+        if (trailsEnd > size) {
+            problem(FormatC("등산로가 잘렸습니다: 머리부는 꼭짓점 %u개라고 하는데 파일에는 %llu개뿐입니다.",
+                            h.trailPointCount, static_cast<unsigned long long>((size - marksEnd) / kTrailRecordBytes)));
+        } else {
+            std::map<std::uint32_t, std::pair<std::uint32_t, std::string>> trails;  // number -> vertices, names
+            std::vector<std::uint32_t> order;
+            std::uint32_t previous = 0, zeroNumbered = 0;
+            for (std::uint32_t i = 0; i < h.trailPointCount; ++i) {
+                const TrailPoint p = TrailPointFromRecord(
+                    bytes.subspan(marksEnd + std::size_t{i} * kTrailRecordBytes).first<kTrailRecordBytes>());
+                if (p.trailNumber == 0) ++zeroNumbered;
+                if (i == 0 || p.trailNumber != previous) order.push_back(p.trailNumber);
+                previous = p.trailNumber;
+                auto& t = trails[p.trailNumber];
+                ++t.first;
+                if (p.name[0] != '\0') t.second += (t.second.empty() ? "" : ", ") + Utf8FromCp949(FieldText(p.name));
+            }
+            line(FormatC("등산로 %zu개, 꼭짓점 %u개", trails.size(), h.trailPointCount));
+            for (const auto& [number, t] : trails)
+                line(FormatC("  등산로 %u: 꼭짓점 %u개%s%s", number, t.first, t.second.empty() ? "" : ", 이름: ",
+                             t.second.c_str()));
+            if (order.size() > trails.size())
+                line("같은 번호의 등산로가 떨어진 곳에 또 나옵니다: 화면에는 따로 그려집니다.");
+            if (zeroNumbered > 0) problem(FormatC("번호가 0인 등산로 꼭짓점이 %u개 있습니다.", zeroNumbered));
+            if (trailsEnd < size)
+                line(FormatC("끝에 읽지 않는 %llu바이트가 더 있습니다.",
+                             static_cast<unsigned long long>(size - trailsEnd)));
+        }
+    }
+    r.ok = r.problems.empty();
+    return r;
+}

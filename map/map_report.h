@@ -1,0 +1,30 @@
+// A plain description of a map file for the map maker's --info: what it
+// holds, and for a damaged file exactly what is wrong with it. Pure: the
+// embedded picture is described from its BMP headers; whether its pixels
+// decode is for the caller to try.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+struct BmpInfo {
+    bool valid = false;          // "BM" and a known information header
+    std::int32_t width = 0;      // px
+    std::int32_t height = 0;     // px, positive whichever way the rows run
+    bool topDown = false;        // rows stored from the top
+    int bitsPerPixel = 0;
+    std::uint32_t compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
+};
+// Reads the headers of a BMP file image.
+BmpInfo ReadBmpInfo(std::span<const std::uint8_t> bmp);
+
+struct MapReport {
+    bool ok = false;                    // no problem found
+    std::vector<std::string> lines;     // UTF-8, what the file holds
+    std::vector<std::string> problems;  // UTF-8, what is wrong
+    std::span<const std::uint8_t> bitmap;  // the embedded picture when it lies within the file
+};
+
+MapReport DescribeMapFile(std::span<const std::uint8_t> bytes);

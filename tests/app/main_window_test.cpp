@@ -1,0 +1,113 @@
+#include "app/main_window.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <fstream>
+
+#include "app/app_state.h"
+#include "core/platform/recording_backend.h"
+#include "tests/e2e/program_run.h"
+
+namespace {
+
+std::filesystem::path FreshProgramFolder(const char* name) {
+    const auto dir = std::filesystem::path(VORNEKA_BINARY_DIR) / (std::string(name) + "-" + std::to_string(getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+bool Contains(const std::vector<std::string>& events, const std::string& line) {
+    return std::find(events.begin(), events.end(), line) != events.end();
+}
+
+}  // namespace
+
+TEST(MainWindow, CreationPaintMinimiseAndTeardownInOrder) {
+    RecordingBackend backend;
+    const auto folder = FreshProgramFolder("main-window");
+    std::ofstream(folder / "VornekaApost.txt") << "\xC1\xA4\xBB\xF3\n";  // "정상" in CP949
+    App().requestedFolder = folder;
+    App().linkPending = true;
+    LocalTime start;
+    start.year = 2008;
+    start.month = 6;
+    start.day = 21;
+    start.hour = 5;
+    start.minute = 16;
+    FreezeLocalClock(start);
+
+    WindowHandle window = CreateMainWindow(MainWindowSpec());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(backend.CommandBarCreated());
+    EXPECT_EQ(GetClientRect(window), (Rect{0, 0, 240, 268})) << "shortened by the soft-key bar";
+    EXPECT_EQ(ReadWholeFile(folder / "VornekaA.cfg"), "COM1:,4800,1,0,1,1,1,5,1,\\,E");
+    EXPECT_EQ(GetCommandButtonState(40130), kButtonIndeterminate) << "no ScreenOff.exe";
+    EXPECT_EQ(GetCommandButtonState(40135), kButtonEnabled);
+    EXPECT_FALSE(App().soundFileExists);
+    EXPECT_EQ(NameEntry(App().names, 0), u"정상");
+    EXPECT_EQ(App().hike.start.hour, 5);
+    EXPECT_EQ(App().hike.start.minute, 16);
+    EXPECT_TRUE(App().hike.stores.trackPoints.created);
+    EXPECT_TRUE(App().hike.stores.trailPoints.created) << "trails are included by default";
+
+    // The link opens after the first paint only.
+    InvalidateRect(window, true);
+    backend.PaintPending();
+    EXPECT_FALSE(App().linkPending);
+
+    // Minimised: the icon; using it brings the window back and removes it.
+    Message minimised = SimpleMessage(MessageKind::Size);
+    minimised.sizeKind = SizeKind::Minimized;
+    SendMessage(window, minimised);
+    EXPECT_TRUE(backend.NotifyIconShown());
+    SendMessage(window, SimpleMessage(MessageKind::NotifyIcon));
+    EXPECT_FALSE(backend.NotifyIconShown());
+    EXPECT_TRUE(Contains(backend.Events(), "foreground main"));
+
+    // Unknown commands go to the default handling, which does nothing.
+    EXPECT_EQ(SendMessage(window, CommandMessage(49999)), 0);
+    EXPECT_EQ(MainWindow(), window);
+
+    // Closing as the system does destroys the window and ends the loop.
+    SendMessage(window, SimpleMessage(MessageKind::Close));
+    EXPECT_EQ(MainWindow(), nullptr);
+    EXPECT_FALSE(backend.CommandBarCreated());
+    EXPECT_FALSE(App().hike.stores.trackPoints.created);
+    EXPECT_TRUE(backend.QuitPosted());
+    EXPECT_EQ(RunMessageLoop(), 0);
+    ResetLocalClock();
+}
+
+TEST(MainWindow, ASecondStartReadsTheFileAndFindsTheDataFiles) {
+    RecordingBackend backend;
+    const auto folder = FreshProgramFolder("main-window-second");
+    std::ofstream(folder / "VornekaA.cfg") << "COM3:,9600,0,1,0,0,1,10,3,\\,E";
+    std::ofstream(folder / "ScreenOff.exe") << "";
+    std::ofstream(folder / "Vorneka.wav") << "";
+    App().requestedFolder = folder;
+    App().soundFileExists = true;
+    WindowHandle window = CreateMainWindow(MainWindowSpec());
+    ASSERT_NE(window, nullptr);
+    const Settings s = App().settings.Get();
+    EXPECT_EQ(std::u16string(s.portName), u"COM3:");
+    EXPECT_EQ(s.baudRate, 9600);
+    EXPECT_EQ(s.trackInterval, 10);
+    EXPECT_FALSE(App().hike.stores.trailPoints.created) << "trails are not included";
+    EXPECT_EQ(GetCommandButtonState(40130), kButtonEnabled);
+    EXPECT_TRUE(App().soundFileExists);
+    EXPECT_EQ(ReadWholeFile(folder / "VornekaA.cfg"), "COM3:,9600,0,1,0,0,1,10,3,\\,E") << "not rewritten";
+    SendMessage(window, SimpleMessage(MessageKind::Close));
+    App().settings.Set(Settings{});
+}
+
+TEST(MainWindow, WithoutAMenuBarTheWindowDestroysItself) {
+    RecordingBackend backend;
+    backend.SetMenuBarFails(true);
+    App().requestedFolder = FreshProgramFolder("main-window-nomenu");
+    EXPECT_EQ(CreateMainWindow(MainWindowSpec()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(*App().requestedFolder / "VornekaA.cfg")) << "stopped before the files";
+    EXPECT_TRUE(backend.QuitPosted());
+}

@@ -1,0 +1,262 @@
+// The receiver simulator, the recorder and the program end to end: real
+// processes, real pseudo-terminals, the files checked line by line.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <fstream>
+
+#include "core/text.h"
+#include "e2e/process_rig.h"
+#include "gps/track_format.h"
+
+namespace {
+
+// A route of `count` points one second apart, on whole ten-thousandths of a
+// minute so that the simulator's sentences carry them exactly.
+std::filesystem::path WriteRoute(const std::filesystem::path& dir, int count) {
+    const auto path = dir / "route.bxt";
+    std::ofstream out(path, std::ios::binary);
+    out << kTrackHeader;
+    for (int k = 0; k < count; ++k) {
+        const double lon = 126.0 + (57.0 + 0.0005 * k) / 60.0;
+        const double lat = 37.0 + (33.0 + 0.0003 * k) / 60.0;
+        const int seconds = 21 * 3600 + k;
+        out << FormatTrackLine(lon, lat, "2009-03-12",
+                               FormatC("%02d:%02d:%02d", seconds / 3600 % 24, seconds / 60 % 60, seconds % 60),
+                               500.0f + static_cast<float>(k % 100) * 0.5f, 0.9f);
+    }
+    return path;
+}
+
+std::vector<std::string> TLines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    for (const std::string& line : ReadLines(path)) {
+        if (!line.empty() && line[0] == 't') lines.push_back(line);
+    }
+    return lines;
+}
+
+// The backup form of kept point k (1-based) of a hike recorded with interval
+// 1: the position it was moved to by fix k + 1, its own date, time and
+// altitude, and 0 for the HDOP.
+std::string BackupLineOf(const std::vector<std::string>& track, std::size_t k) {
+    auto fields = [](const std::string& line) {
+        std::vector<std::string> out;
+        std::size_t at = 0;
+        for (std::size_t comma; (comma = line.find(',', at)) != std::string::npos; at = comma + 1) {
+            out.push_back(line.substr(at, comma - at));
+        }
+        out.push_back(line.substr(at));
+        return out;
+    };
+    const std::vector<std::string> own = fields(track[k - 1]), next = fields(track[k]);
+    return "t," + next[1] + "," + next[2] + "," + own[3] + "," + own[4] + "," + own[5] + ",0";
+}
+
+std::vector<std::string> BackupRun(const std::vector<std::string>& track, std::size_t from, std::size_t to) {
+    std::vector<std::string> lines;
+    for (std::size_t k = from; k < to; ++k) lines.push_back(BackupLineOf(track, k));
+    return lines;
+}
+
+const std::vector<std::string> kHeaderLines = {"Vorneka Version 1.0", "Safe and Joyful Climbing !! Start !!", ""};
+
+// Runs the simulator with `simArgs` on a pseudo-terminal linked as COM1: in
+// `dir`, and the recorder reading COM1: into dir/out until the hang-up.
+Finished RecordThroughPty(const std::filesystem::path& dir, std::vector<std::string> simArgs) {
+    simArgs.insert(simArgs.begin(), {BuiltTool("sim"), "--pty", dir.string()});
+    const pid_t sim = StartProcess(simArgs, dir, "sim");
+    if (!WaitForPath(dir / "COM1:")) ADD_FAILURE() << "no COM1: link";
+    std::filesystem::create_directory(dir / "out");
+    const Finished recorded = RunProcess({BuiltTool("record"), "--program-folder", dir.string(), "--folder",
+                                          (dir / "out").string(), "--interval", "1", "--no-reconnect", "--clock",
+                                          "2009-03-12 21:35:07", "COM1:"},
+                                         dir);
+    EXPECT_EQ(WaitProcess(sim, dir, "sim").status, 0);
+    return recorded;
+}
+
+int FreeTcpPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+}  // namespace
+
+TEST(ToolArguments, HelpAndRefusals) {
+    ScratchDir dir;
+    struct Case {
+        std::vector<std::string> argv;
+        int status;
+        const char* says;  // in standard output (help) or standard error (refusals)
+    };
+    const std::string record = BuiltTool("record"), sim = BuiltTool("sim");
+    const Case cases[] = {
+        {{record, "--help"}, 0, "사용법: vorneka-record"},
+        {{sim, "--help"}, 0, "사용법: vorneka-sim"},
+        {{record, "--interval", "0"}, 2, "--interval"},
+        {{record, "--clock", "2009-13-01 00:00:00"}, 2, "--clock"},
+        {{record, "--folder", (dir.path / "missing").string()}, 2, "폴더가 없습니다"},
+        {{record, "--bogus"}, 2, "알 수 없는 옵션"},
+        {{record, "a.nmea", "b.nmea"}, 2, "입력은 하나만"},
+        {{record, "--folder", dir.path.string(), (dir.path / "none.nmea").string()}, 1, "입력을 열 수 없습니다"},
+        {{sim}, 2, "INPUT"},
+        {{sim, "--rate", "0", "x.nmea"}, 2, "--rate"},
+        {{sim, "--port", "COM10:", "x.nmea"}, 2, "--port"},
+        {{sim, "--walk", "abc"}, 2, "--walk"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : c.argv[0]);
+        const Finished done = RunProcess(c.argv, dir.path);
+        EXPECT_EQ(done.status, c.status);
+        EXPECT_NE((c.status == 0 ? done.out : done.err).find(c.says), std::string::npos) << done.out << done.err;
+    }
+}
+
+// Every bundled receiver log through the recorder, with the reference
+// counts of tests/data/nmea/README.md.
+TEST(Recorder, RealReceiverLogsGiveTheReferenceCounts) {
+    const std::pair<const char*, int> logs[] = {
+        {"ch-4701.log", 26},      {"nokia-ld-4w.log", 19}, {"telit-he910.log", 50},
+        {"bundg_zeus_9.log", 0},  {"gp-320fw-2019-03-28.log", 10}, {"ublox-lea-5h.log", 0},
+        {"bu353s4.log", 19},      {"haicom-305N.log", 0},  {"mt3339.log", 0},
+    };
+    for (const auto& [name, recorded] : logs) {
+        SCOPED_TRACE(name);
+        ScratchDir dir;
+        const std::string log = (std::filesystem::path(VORNEKA_SOURCE_DIR) / "tests/data/nmea" / name).string();
+        const Finished done = RunProcess({BuiltTool("record"), "--folder", dir.path.string(), "--interval", "1",
+                                          "--clock", "2009-03-12 21:35:07", log},
+                                         dir.path);
+        ASSERT_EQ(done.status, 0) << done.err;
+        const auto track = dir.path / "Vorneka-200903122135.bxt";
+        EXPECT_EQ(done.out, FormatC("기록 %d개, TrackPoint %d개, %s\n", recorded, recorded, track.c_str()));
+        const std::vector<std::string> lines = ReadLines(track);
+        ASSERT_EQ(lines.size(), 3u + recorded + 3u);
+        EXPECT_EQ(lines[lines.size() - 2], "Vorneka Good-Bye 0000");
+    }
+}
+
+TEST(Recorder, PortThatDoesNotExist) {
+    ScratchDir dir;
+    std::filesystem::create_symlink(dir.path / "nothing", dir.path / "COM1:");
+    const Finished done =
+        RunProcess({BuiltTool("record"), "--folder", dir.path.string(), "--program-folder", dir.path.string(), "COM1:"},
+                   dir.path);
+    EXPECT_EQ(done.status, 1);
+    EXPECT_NE(done.err.find("통신포트 열기 실패"), std::string::npos);
+}
+
+// The simulator on a pseudo-terminal linked as COM1:, sending GGA, GSA, GSV
+// and RMC each second, as fast as the reader takes them; the recorder reads
+// COM1: like the program. One line per second, the same as the route.
+TEST(SimulatorToRecorder, EverySecondOnceThroughAPseudoTerminal) {
+    ScratchDir dir;
+    const auto route = WriteRoute(dir.path, 40);
+    const Finished recorded = RecordThroughPty(dir.path, {"--fast", route.string()});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    EXPECT_EQ(TLines(dir.path / "out/Vorneka-200903122135.bxt"), TLines(route));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path / "COM1:")));
+}
+
+// 1820 fixes as fast as possible: backup A at fix 610, B at 1210, and the
+// append to A at 1820, each with exactly the kept points below the count.
+TEST(SimulatorToRecorder, BackupsAt610And1210AndTheAppendAt1820) {
+    ScratchDir dir;
+    const auto route = WriteRoute(dir.path, 1825);
+    const Finished recorded = RecordThroughPty(dir.path, {"--fast", "--sentences", "GGA,RMC", route.string()});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+
+    const std::vector<std::string> track = TLines(dir.path / "out/Vorneka-200903122135.bxt");
+    ASSERT_EQ(track, TLines(route));
+    std::vector<std::string> a = kHeaderLines, b = kHeaderLines;
+    const std::vector<std::string> a1 = BackupRun(track, 1, 610), a2 = BackupRun(track, 610, 1820),
+                                   b1 = BackupRun(track, 1, 1210);
+    a.insert(a.end(), a1.begin(), a1.end());
+    a.insert(a.end(), a2.begin(), a2.end());
+    b.insert(b.end(), b1.begin(), b1.end());
+    EXPECT_EQ(ReadLines(dir.path / "out/Bex10A-200903122135.bxt"), a);
+    EXPECT_EQ(ReadLines(dir.path / "out/Bex10B-200903122135.bxt"), b);
+}
+
+// A real gpsd reading the simulator's pseudo-terminal; the recorder reads
+// its raw NMEA through "GPSD:".
+TEST(SimulatorToRecorder, ThroughARealGpsd) {
+    const char* gpsd = "/usr/sbin/gpsd";
+    if (::access(gpsd, X_OK) != 0) GTEST_SKIP() << "gpsd is not installed";
+    ScratchDir dir;
+    const auto route = WriteRoute(dir.path, 60);
+    const pid_t sim = StartProcess({BuiltTool("sim"), "--pty", dir.path.string(), "--rate", "10", route.string()},
+                                   dir.path, "sim");
+    ASSERT_TRUE(WaitForPath(dir.path / "COM1:"));
+    const std::string port = std::to_string(FreeTcpPort());
+    const pid_t daemon = StartProcess({gpsd, "-N", "-n", "-b", "-S", port, "-F", (dir.path / "gpsd.sock").string(),
+                                       std::filesystem::canonical(dir.path / "COM1:").string()},
+                                      dir.path, "gpsd");
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    std::filesystem::create_directory(dir.path / "out");
+    const pid_t recorder = StartProcess({BuiltTool("record"), "--gpsd-port", port, "--folder",
+                                         (dir.path / "out").string(), "--interval", "1", "--clock",
+                                         "2009-03-12 21:35:07", "GPSD:"},
+                                        dir.path, "record");
+    WaitProcess(sim, dir.path, "sim");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ::kill(recorder, SIGTERM);  // a live port ends when the user stops it
+    const Finished recorded = WaitProcess(recorder, dir.path, "record");
+    ::kill(daemon, SIGTERM);
+    WaitProcess(daemon, dir.path, "gpsd");
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+
+    // What arrived is an unbroken run of the route's points (at ten a second
+    // the clock texts differ from the route's, so they are left out).
+    auto places = [](std::vector<std::string> lines) {
+        for (std::string& line : lines) {
+            const std::size_t date = line.find(",2009-");
+            line.erase(date, 20);  // ",YYYY-MM-DD,hh:mm:ss"
+        }
+        return lines;
+    };
+    const std::vector<std::string> got = places(TLines(dir.path / "out/Vorneka-200903122135.bxt"));
+    const std::vector<std::string> sent = places(TLines(route));
+    ASSERT_GE(got.size(), 20u) << FileText(dir.path / "gpsd.err");
+    const auto first = std::find(sent.begin(), sent.end(), got.front());
+    ASSERT_NE(first, sent.end()) << got.front();
+    ASSERT_LE(got.size(), static_cast<std::size_t>(sent.end() - first));
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), first));
+}
+
+// The program, scripted and offscreen: a COM1: that leads nowhere, then the
+// earlier-track commands before any map or track is there.
+TEST(ProgramGpsLink, MissingPortAndEarlierTrackRefusals) {
+    ScratchDir dir;
+    std::filesystem::create_directories(dir.path / "prog");
+    std::filesystem::create_directories(dir.path / "root");
+    std::filesystem::create_symlink(dir.path / "nothing", dir.path / "prog/COM1:");
+    {
+        std::ofstream script(dir.path / "script.txt");
+        script << "wait 300\nanswer ok\ncommand 40008\nanswer ok\ncommand 40047\nanswer ok\nwait 200\nquit\n";
+    }
+    const std::string program = (std::filesystem::path(VORNEKA_BINARY_DIR) / "vorneka").string();
+    const Finished done = RunProcess({program, "-platform", "offscreen", "--program-folder", (dir.path / "prog").string(),
+                                      "--root", (dir.path / "root").string(), "--script",
+                                      (dir.path / "script.txt").string()},
+                                     dir.path);
+    EXPECT_EQ(done.status, 0) << done.err;
+    const std::vector<std::string> expected = {"message 확인: 통신포트 열기 실패", "message 확인: 지도파일이 열려있지 않습니다",
+                                               "message 확인: 기존궤적이 없습니다."};
+    std::vector<std::string> messages;
+    std::istringstream out(done.out);
+    for (std::string line; std::getline(out, line);) {
+        if (line.rfind("message ", 0) == 0) messages.push_back(line);
+    }
+    EXPECT_EQ(messages, expected) << done.out;
+}

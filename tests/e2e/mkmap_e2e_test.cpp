@@ -1,0 +1,163 @@
+// The map maker and the demo generator as a user runs them: pictures of
+// every common format in, map files out that the loader reads back, clear
+// refusals with a non-zero status.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "map/map_file.h"
+#include "map/map_writer.h"
+#include "tests/e2e/program_run.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string Quote(const std::string& s) { return "'" + s + "'"; }
+
+// Runs a tool of the build with `args` (already quoted), in `dir`.
+ToolRun RunTool(const fs::path& dir, const std::string& tool, const std::string& args) {
+    const fs::path out = dir / "tool.out", err = dir / "tool.err";
+    const std::string exe = std::string(VORNEKA_BINARY_DIR) + "/tools/" + tool + "/vorneka-" + tool;
+    const std::string command = "cd " + Quote(dir.string()) + " && QT_QPA_PLATFORM=offscreen timeout 120 " +
+                                Quote(exe) + " " + args + " >" + Quote(out.string()) + " 2>" + Quote(err.string());
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
+}
+
+// A 40 x 30 picture: red left half, blue right half, the top-left quarter
+// transparent where the format keeps transparency.
+QImage Picture() {
+    QImage image(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x)
+            image.setPixel(x, y, x < 20 ? (y < 15 ? qRgba(0, 0, 0, 0) : qRgb(255, 0, 0)) : qRgb(0, 0, 255));
+    return image;
+}
+
+QImage MapPicture(const fs::path& bex) {
+    const std::string bytes = ReadWholeFile(bex);
+    MapFile file;
+    const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    if (ParseMapFile(span, true, file) != MapFileResult::Loaded) return {};
+    QImage image;
+    image.loadFromData(file.bitmap.data(), static_cast<int>(file.bitmap.size()), "BMP");
+    return image;
+}
+
+const char kRefs[] = "--ref1 0,0,127.0,37.6 --ref2 40,30,127.004,37.597";
+
+TEST(MapMaker, EveryPictureFormatBecomesAMapFile) {
+    const fs::path dir = FreshFolder("mkmap-formats");
+    const QImage picture = Picture();
+    struct Format {
+        const char* file;
+        const char* qtFormat;
+        bool keepsAlpha;
+        int tolerance;  // JPEG is lossy
+    };
+    const Format formats[] = {
+        {"scan.png", "PNG", true, 0},
+        {"scan.jpg", "JPEG", false, 40},
+        {"scan.tif", "TIFF", true, 0},
+        {"scan.bmp", "BMP", false, 0},
+    };
+    for (const Format& f : formats) {
+        QImage source = f.keepsAlpha ? picture : picture.convertToFormat(QImage::Format_RGB32);
+        ASSERT_TRUE(source.save(QString::fromStdString((dir / f.file).string()), f.qtFormat, 95)) << f.file;
+        const ToolRun run = RunTool(dir, "mkmap", std::string("--image ") + f.file + " " + kRefs + " -o out.bex");
+        ASSERT_EQ(run.status, 0) << f.file << ": " << run.err;
+        EXPECT_NE(run.out.find("그림 40 x 30 픽셀"), std::string::npos) << run.out;
+        const QImage map = MapPicture(dir / "out.bex");
+        ASSERT_EQ(map.size(), QSize(40, 30)) << f.file;
+        auto near = [&](QRgb got, QRgb want) {
+            return std::abs(qRed(got) - qRed(want)) <= f.tolerance && std::abs(qGreen(got) - qGreen(want)) <= f.tolerance &&
+                   std::abs(qBlue(got) - qBlue(want)) <= f.tolerance;
+        };
+        const QRgb topLeft = f.keepsAlpha ? qRgb(255, 255, 255) : source.pixel(5, 5);  // transparency on white
+        EXPECT_TRUE(near(map.pixel(5, 5), topLeft)) << f.file;
+        EXPECT_TRUE(near(map.pixel(5, 25), qRgb(255, 0, 0))) << f.file;
+        EXPECT_TRUE(near(map.pixel(35, 5), qRgb(0, 0, 255))) << f.file;
+    }
+}
+
+TEST(MapMaker, DemoInputsMakeTheDemoMapAndInfoDescribesIt) {
+    const fs::path dir = FreshFolder("mkmap-demo");
+    ASSERT_EQ(RunTool(dir, "demomap", "--out a").status, 0);
+    ASSERT_EQ(RunTool(dir, "demomap", "--out b").status, 0);
+    for (const char* file : {"demo-map.png", "demo-map.map", "demo-marks.csv", "demo-trails.gpx", "demo-hike.gpx"})
+        EXPECT_EQ(ReadWholeFile(dir / "a" / file), ReadWholeFile(dir / "b" / file)) << file << " differs between two runs";
+
+    ToolRun run = RunTool(dir, "mkmap",
+                          "--ozi a/demo-map.map --marks a/demo-marks.csv --gpx a/demo-trails.gpx -o demo.bex");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err.find("주의"), std::string::npos) << run.err;  // a clean calibration: nothing to warn about
+    run = RunTool(dir, "mkmap", "--info demo.bex");
+    EXPECT_EQ(run.status, 0) << run.out;
+    for (const char* part : {"BMP 1200 x 1000 픽셀, 24비트", "지명 7개", "1. 보람봉", "등산로 3개",
+                             "이름: 주차장, 약수터, 삼거리, 보람봉", "이상 없음"})
+        EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
+}
+
+TEST(MapMaker, RefusalsSayWhatIsWrong) {
+    const fs::path dir = FreshFolder("mkmap-refusals");
+    ASSERT_TRUE(Picture().save(QString::fromStdString((dir / "scan.png").string()), "PNG"));
+    std::ofstream(dir / "bad.csv") << "이름,경도,위도\n백운대,37.65,126.97\n";
+    std::ofstream(dir / "bad.gpx") << "<gpx><trk><trkseg><trkpt lat=\"37.6\"/></trkseg></trk></gpx>";
+    std::ofstream(dir / "other-size.map")
+        << "OziExplorer Map Data File Version 2.2\nx\nscan.png\n1 ,Map Code,\nWGS 84,WGS 84,0,0,WGS 84\n"
+           "Point01,xy,0,0,in, deg,37,36,N,127,0,E, grid\nPoint02,xy,40,30,in, deg,37,35.82,N,127,0.24,E, grid\n"
+           "IWH,Map Image Width/Height,400,300\n";
+    const std::string good = std::string("--image scan.png ") + kRefs;
+    std::vector<std::uint8_t> cut = WriteMapFile({});
+    cut.resize(300);
+    std::ofstream(dir / "cut.bex", std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), 300);
+
+    struct Case {
+        const char* legend;
+        std::string args;
+        int status;
+        const char* inMessage;
+    };
+    const Case cases[] = {
+        {"no arguments", "", 2, "-o"},
+        {"unknown option", good + " -o x.bex --zoom 2", 2, "--zoom"},
+        {"malformed reference", "--image scan.png --ref1 0,0,127 --ref2 40,30,127.004,37.597 -o x.bex", 2, "X,Y"},
+        {"one reference only", "--image scan.png --ref1 0,0,127.0,37.6 -o x.bex", 2, "기준점"},
+        {"both calibrations", good + " --ozi other-size.map -o x.bex", 2, "함께"},
+        {"missing picture", "--image none.png " + std::string(kRefs) + " -o x.bex", 1, "none.png"},
+        {"not a picture", "--image bad.csv " + std::string(kRefs) + " -o x.bex", 1, "그림을 읽을 수 없습니다"},
+        {"references share a column", "--image scan.png --ref1 5,0,127.0,37.6 --ref2 5,30,127.004,37.597 -o x.bex",
+         1, "서로 달라야"},
+        {"marks with swapped columns", good + " --marks bad.csv -o x.bex", 1, "2번째 줄"},
+        {"gpx point without lon", good + " --gpx bad.gpx -o x.bex", 1, "lat, lon"},
+        {"calibration of another size", "--ozi other-size.map -o x.bex", 1, "400 x 300"},
+        {"output over the input", good + " -o scan.png", 2, "같습니다"},
+        {"info of a cut file", "--info cut.bex", 1, "432바이트 중 300바이트"},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = RunTool(dir, "mkmap", c.args);
+        EXPECT_EQ(run.status, c.status) << c.legend << "\n" << run.err;
+        EXPECT_NE((run.err + run.out).find(c.inMessage), std::string::npos) << c.legend << "\n" << run.err << run.out;
+        EXPECT_FALSE(fs::exists(dir / "x.bex")) << c.legend << " left a file";
+    }
+    EXPECT_EQ(ReadWholeFile(dir / "scan.png").substr(1, 3), "PNG");  // the input was not overwritten
+    EXPECT_EQ(RunTool(dir, "mkmap", "--help").status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,108 @@
+// A hike with its stores, settings and recorder in a scratch storage root,
+// for the reader loop and recording tests.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/records.h"
+#include "gps/byte_source.h"
+#include "gps/nmea_synth.h"
+#include "gps/reader_loop.h"
+#include "gps/recording.h"
+
+// A directory that is removed with everything in it at the end of the test.
+struct ScratchDir {
+    std::filesystem::path path;
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vorneka-gps-XXXXXX").string();
+        path = ::mkdtemp(pattern.data());
+    }
+    ~ScratchDir() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
+inline std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The file's lines without their "\n" (a last line without one included).
+inline std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(FileText(path));
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The sample clock of the hike start: 2009-03-12 21:35:07.
+inline LocalTime SampleClock() { return LocalTime{2009, 3, 4, 12, 21, 35, 7, 0}; }
+
+struct Message {
+    std::string text, caption;
+};
+
+struct RecordingRig {
+    ScratchDir root;
+    Hike hike;
+    SharedSettings settings;
+    Recorder recorder;
+    std::mutex messagesLock;
+    std::vector<Message> messages;
+    ReaderLoop loop;
+
+    explicit RecordingRig(std::uint16_t trackInterval = 1) {
+        CreateStores(hike.stores, true);
+        settings.Update([&](Settings& s) { s.trackInterval = trackInterval; });
+        recorder.storageRoot = root.path.string();
+        recorder.showMessage = [this](std::string_view text, std::string_view caption) {
+            std::lock_guard guard(messagesLock);
+            messages.push_back({std::string(text), std::string(caption)});
+        };
+    }
+    ~RecordingRig() {
+        FinishRecorder(recorder);
+        ReleaseStores(hike.stores);
+    }
+
+    void CreateFile() { ASSERT_EQ(CreateTrackFile(recorder, hike, settings.Get(), SampleClock()), CreateTrackResult::Created); }
+    std::filesystem::path TrackPath() const { return recorder.file.path; }
+
+    // Runs the reader loop over `bytes` to their end.
+    void Feed(std::string_view bytes, ReaderHooks hooks = {}) {
+        auto source = MemorySource({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+        ReaderEnv env{hike, settings, &recorder, std::move(hooks)};
+        std::atomic<bool> running{true};
+        RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
+    }
+
+    std::vector<Message> Messages() {
+        std::lock_guard guard(messagesLock);
+        return messages;
+    }
+};
+
+// One epoch at a position `k` steps north-east of a start point, one second apart.
+inline SynthFix StepFix(int k) {
+    SynthFix fix;
+    fix.lon = 126.95 + 0.0001 * k;
+    fix.lat = 37.55 + 0.0001 * k;
+    fix.altitude = 500.0f + static_cast<float>(k);
+    fix.course = 45;
+    fix.speedKnots = 1.2;
+    fix.utcMillis = MillisFromUtc(2009, 3, 12, 12, 0, 0) + 1000LL * k;
+    return fix;
+}

@@ -1,0 +1,230 @@
+#include "gps/reader_loop.h"
+
+#include <gtest/gtest.h>
+
+#include "gps/gps_rig.h"
+#include "gps/track_format.h"
+
+namespace {
+
+// The sample fix at 12:35:19 UTC on 2009-03-12: its track line is
+// t,126.959463,37.552057,2009-03-12,21:35:19,545.4,0.9 (local time UTC + 9).
+const std::string kSampleGga = NmeaSentence("GPGGA,123519.000,3733.1234,N,12657.5678,E,1,08,0.9,545.4,M,46.9,M,,0000");
+const std::string kSampleRmc = NmeaSentence("GPRMC,123519.000,A,3733.1234,N,12657.5678,E,0.13,309.62,120309,,,A");
+const std::string kSampleTrackLine = "t,126.959463,37.552057,2009-03-12,21:35:19,545.4,0.9";
+
+std::string Epoch(int k) {
+    const SynthFix fix = StepFix(k);
+    return SynthGga(fix) + SynthGsa(fix) + SynthGsv(fix) + SynthRmc(fix);
+}
+
+struct HookCounts {
+    int fixes = 0, targetLines = 0, statusLines = 0, statusWithFix = 0;
+    ReaderHooks Hooks() {
+        ReaderHooks hooks;
+        hooks.showFix = [this](const GpsFix&) { ++fixes; };
+        hooks.showTargetDistance = [this](const GpsFix&) { ++targetLines; };
+        hooks.showStatusAndAlarm = [this](const GpsFix& fix) {
+            ++statusLines;
+            if (fix.rmcValid != 0) ++statusWithFix;
+        };
+        return hooks;
+    }
+};
+
+std::vector<std::string> TrackLines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    for (const std::string& line : ReadLines(path)) {
+        if (!line.empty() && line[0] == 't') lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(LineAssembler, FramesLinesByTheByteRule) {
+    struct Case {
+        const char* legend;
+        std::string bytes;
+        std::vector<std::string> lines;  // FinishLine of each completed line
+        std::vector<std::string> work;   // the working copy of each
+    };
+    const std::string longLine = "$GPGGA," + std::string(293, 'x');  // 300 bytes, no line feed
+    const Case cases[] = {
+        {"CR LF: the working copy ends in the star", "$GPXXX,1*4F\r\n", {"$GPXXX,1*4F"}, {"$GPXXX,1*"}},
+        {"LF only: the last digit falls as the CR, the star goes too", "$GPXXX,1*4F\n", {"$GPXXX,1*4"}, {"$GPXXX,1"}},
+        {"no dollar: nothing to decode", "GPGGA,1*00\r\n", {"GPGGA,1*00"}, {""}},
+        {"a lone line feed", "\n", {""}, {""}},
+        {"dollar and LF only", "$\n", {""}, {""}},
+        {"two characters after the cut", "$G\r\n", {"$G"}, {""}},
+        {"a NUL ends the line early", std::string("$GPAB\0CD,1*00\r\n", 15), {"$GPAB"}, {"$GP"}},
+        {"300 bytes: 253 kept, the rest is a line of its own",
+         longLine + "\r\n",
+         {longLine.substr(0, 253), longLine.substr(255, 45)},
+         {longLine.substr(0, 251), ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        LineAssembler assembler;
+        std::vector<std::string> lines, work;
+        for (const char byte : c.bytes) {
+            if (PushLineByte(assembler, static_cast<std::uint8_t>(byte))) {
+                const std::string_view line = FinishLine(assembler);
+                lines.emplace_back(line);
+                work.emplace_back(WorkingCopy(line));
+            }
+        }
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_EQ(work, c.work);
+    }
+}
+
+TEST(ReaderDispatch, GgaGsaGsvRmcEachSecondGivesOneTrackLinePerSecond) {
+    RecordingRig rig;
+    rig.CreateFile();
+    HookCounts counts;
+    const std::string first = kSampleGga + SynthGsa(StepFix(0)) + SynthGsv(StepFix(0)) + kSampleRmc;
+    rig.Feed(first + Epoch(1) + Epoch(2), counts.Hooks());
+
+    const std::vector<std::string> lines = ReadLines(rig.TrackPath());
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0], "Vorneka Version 1.0");
+    EXPECT_EQ(lines[1], "Safe and Joyful Climbing !! Start !!");
+    EXPECT_EQ(lines[2], "");
+    EXPECT_EQ(lines[3], kSampleTrackLine);
+    // 12:00:01 UTC at 37.5501, 126.9501: hand-formatted from StepFix(1).
+    EXPECT_EQ(lines[4], "t,126.950100,37.550100,2009-03-12,21:00:01,501.0,0.9");
+    EXPECT_EQ(RecordedFixCount(rig.recorder), 3u);
+    EXPECT_EQ(counts.fixes, 3);
+    EXPECT_EQ(counts.statusLines, 3);
+    EXPECT_EQ(counts.statusWithFix, 3);
+    EXPECT_EQ(counts.targetLines, 3 * 6);  // GGA, GSA, three GSV, RMC
+    EXPECT_EQ(rig.hike.fixesSinceTouch.load(), 3u);
+
+    // The published fix ends the epoch with both flags and the status clock cleared.
+    const GpsFix published = rig.hike.fix.Snapshot();
+    EXPECT_DOUBLE_EQ(published.lon, 126.9502);
+    EXPECT_EQ(published.ggaValid, 0);
+    EXPECT_EQ(published.rmcValid, 0);
+    EXPECT_EQ(published.statusTimeText[0], u'\0');
+}
+
+TEST(ReaderDispatch, RmcBeforeGgaCompletesThePreviousSecondsGga) {
+    RecordingRig rig;
+    rig.CreateFile();
+    std::string bytes;
+    for (int k = 0; k < 3; ++k) bytes += SynthRmc(StepFix(k)) + SynthGga(StepFix(k));
+    rig.Feed(bytes);
+
+    // The first RMC comes before any GGA and is not decoded; each later one
+    // carries the position and clock of the GGA of the second before.
+    const std::vector<std::string> lines = TrackLines(rig.TrackPath());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "t,126.950000,37.550000,2009-03-12,21:00:00,500.0,0.9");
+    EXPECT_EQ(lines[1], "t,126.950100,37.550100,2009-03-12,21:00:01,501.0,0.9");
+}
+
+TEST(ReaderDispatch, RmcAfterRejectedGgaShowsNoSignalAndResetsTheFlags) {
+    RecordingRig rig;
+    rig.CreateFile();
+    HookCounts counts;
+    // Fix quality 0: the GGA is rejected, so its RMC is not decoded.
+    const std::string rejected = NmeaSentence("GPGGA,120000.000,3733.0000,N,12657.0000,E,0,00,0.0,0.0,M,0.0,M,,");
+    rig.Feed(rejected + SynthRmc(StepFix(0)) + Epoch(1), counts.Hooks());
+
+    EXPECT_EQ(counts.statusLines, 2);
+    EXPECT_EQ(counts.statusWithFix, 1);  // the first status line is the no-signal one
+    EXPECT_EQ(counts.fixes, 1);
+    ASSERT_EQ(TrackLines(rig.TrackPath()).size(), 1u);
+    EXPECT_EQ(TrackLines(rig.TrackPath())[0], "t,126.950100,37.550100,2009-03-12,21:00:01,501.0,0.9");
+}
+
+TEST(ReaderDispatch, OverlongLineIsCutAndTheNextSentenceStillCounts) {
+    RecordingRig rig;
+    rig.CreateFile();
+    HookCounts counts;
+    const std::string overlong = "$GPGGA," + std::string(293, '9');  // 300 characters, no line feed
+    rig.Feed(overlong + "\r\n" + Epoch(1), counts.Hooks());
+    EXPECT_EQ(counts.targetLines, 2 + 6);  // the 253-character line and its tail, then the epoch
+    EXPECT_EQ(TrackLines(rig.TrackPath()).size(), 1u);
+}
+
+TEST(ReaderDispatch, RepeatedFixIsNeitherWrittenNorCounted) {
+    RecordingRig rig;
+    rig.CreateFile();
+    SynthFix again = StepFix(1);
+    again.utcMillis += 1000;  // same place and altitude a second later
+    rig.Feed(Epoch(1) + SynthGga(again) + SynthRmc(again) + Epoch(2));
+    EXPECT_EQ(TrackLines(rig.TrackPath()).size(), 2u);
+    EXPECT_EQ(RecordedFixCount(rig.recorder), 2u);
+    EXPECT_EQ(rig.hike.fix.Snapshot().fixChanged, 1);
+}
+
+TEST(ReaderDispatch, CombinedSystemsTalkerCountsLikeGps) {
+    RecordingRig rig;
+    rig.CreateFile();
+    std::string gga = SynthGga(StepFix(0)), rmc = SynthRmc(StepFix(0));
+    gga = NmeaSentence("GN" + gga.substr(3, gga.find('*') - 3));
+    rmc = NmeaSentence("GN" + rmc.substr(3, rmc.find('*') - 3));
+    rig.Feed(gga + rmc);
+    EXPECT_EQ(RecordedFixCount(rig.recorder), 1u);
+}
+
+TEST(ReaderDispatch, NewestTrackPointFollowsTheLivePosition) {
+    RecordingRig rig(5);
+    rig.CreateFile();
+    rig.Feed(Epoch(0) + Epoch(1) + Epoch(2));
+    // Only fix 1 was kept, but it has moved with every later fix.
+    ASSERT_EQ(StoreCount(rig.hike.stores.trackPoints), 1u);
+    const TrackPoint& point = StoreAt(rig.hike.stores.trackPoints, 1);
+    EXPECT_DOUBLE_EQ(point.lon, 126.9502);
+    EXPECT_DOUBLE_EQ(point.lat, 37.5502);
+    EXPECT_EQ(point.altitude, 500.0f);  // kept with fix 1's own altitude and time
+    EXPECT_STREQ(point.timeText, "21:00:00");
+}
+
+TEST(ReaderDispatch, NothingIsRecordedBeforeTheTrackFileExists) {
+    RecordingRig rig;
+    HookCounts counts;
+    rig.Feed(Epoch(0) + Epoch(1), counts.Hooks());
+    EXPECT_EQ(RecordedFixCount(rig.recorder), 0u);
+    EXPECT_EQ(StoreCount(rig.hike.stores.trackPoints), 0u);
+    EXPECT_EQ(counts.fixes, 2);  // the live display still runs
+}
+
+// Every bundled receiver log through the reader loop, with the counts of
+// tests/data/nmea/README.md (an independent reference model).
+TEST(ReaderDispatch, RealReceiverLogsGiveTheReferenceCounts) {
+    struct Case {
+        const char* file;
+        std::uint32_t recorded;
+        const char* firstLine;  // read by hand from the log's first accepted GGA and its RMC
+    };
+    const Case cases[] = {
+        // $GPGGA,123433.000,5356.21442,N,02734.85952,E,1,04,07.2,251.9 and RMC date 290508:
+        // 53 + 0.5621442 x 5/3 = 53.936907, 27 + 0.3485952 x 5/3 = 27.580992, 12:34:33 + 9 h
+        {"ch-4701.log", 26, "t, 27.580992,53.936907,2008-05-29,21:34:33,251.9,7.2"},
+        {"nokia-ld-4w.log", 19, nullptr},
+        {"telit-he910.log", 50, nullptr},
+        {"bundg_zeus_9.log", 0, nullptr},
+        {"gp-320fw-2019-03-28.log", 10, nullptr},
+        {"ublox-lea-5h.log", 0, nullptr},
+        // $GPGGA,030719.000,3747.0873,S,17518.8938,E,1,08,1.1,59.9 and RMC date 311214; S not read
+        {"bu353s4.log", 19, "t,175.314897,37.784788,2014-12-31,12:07:19,59.9,1.1"},
+        {"haicom-305N.log", 0, nullptr},
+        {"mt3339.log", 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        RecordingRig rig;
+        rig.CreateFile();
+        rig.Feed(FileText(std::filesystem::path(VORNEKA_SOURCE_DIR) / "tests/data/nmea" / c.file));
+        EXPECT_EQ(RecordedFixCount(rig.recorder), c.recorded);
+        const std::vector<std::string> lines = TrackLines(rig.TrackPath());
+        EXPECT_EQ(lines.size(), c.recorded);
+        EXPECT_EQ(StoreCount(rig.hike.stores.trackPoints), c.recorded);
+        if (c.firstLine != nullptr && !lines.empty()) {
+            EXPECT_EQ(lines[0], c.firstLine);
+        }
+    }
+}

@@ -1,0 +1,119 @@
+#include "gps/track_format.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "gps/past_track.h"
+
+namespace {
+
+struct TrackLineCase {
+    const char* legend;
+    double lon, lat;
+    const char* date;
+    const char* time;
+    float altitude, hdop;
+    const char* line;  // expected bytes, worked out by hand from the format
+};
+
+const TrackLineCase kTrackLines[] = {
+    {"typical line", 126.959463, 37.552057, "2009-03-12", "21:35:19", 545.4f, 0.9f,
+     "t,126.959463,37.552057,2009-03-12,21:35:19,545.4,0.9\n"},
+    {"short longitude padded to 10", 8.5, 47.25, "2009-03-12", "00:00:00", 0.0f, 1.0f,
+     "t,  8.500000,47.250000,2009-03-12,00:00:00,0.0,1.0\n"},
+    {"short latitude padded to 9", 126.5, 1.5, "2010-01-02", "03:04:05", -12.25f, 12.5f,
+     "t,126.500000, 1.500000,2010-01-02,03:04:05,-12.2,12.5\n"},
+    {"wide negative values overflow the width", -179.1234567, -89.9999996, "2010-01-02",
+     "03:04:05", 8848.86f, 99.9f, "t,-179.123457,-90.000000,2010-01-02,03:04:05,8848.9,99.9\n"},
+    {"empty texts stay empty", 0.0, 0.0, "", "", 0.0f, 0.0f,
+     "t,  0.000000, 0.000000,,,0.0,0.0\n"},
+};
+
+TEST(TrackFormat, TrackLinesAreExact) {
+    for (const TrackLineCase& c : kTrackLines) {
+        EXPECT_EQ(FormatTrackLine(c.lon, c.lat, c.date, c.time, c.altitude, c.hdop), c.line)
+            << c.legend;
+    }
+}
+
+TEST(TrackFormat, FixAndRecordFormsUseTheirFields) {
+    GpsFix fix;
+    fix.lon = 126.959463;
+    fix.lat = 37.552057;
+    fix.altitude = 545.4f;
+    fix.hdop = 0.9f;
+    std::strcpy(fix.dateText, "2009-03-12");
+    std::strcpy(fix.timeText, "21:35:19");
+    EXPECT_EQ(FormatTrackLine(fix), "t,126.959463,37.552057,2009-03-12,21:35:19,545.4,0.9\n");
+
+    TrackPoint point;
+    point.lon = 8.5;
+    point.lat = 37.552057;
+    point.altitude = 545.4f;
+    std::strcpy(point.dateText, "2009-03-12");
+    std::strcpy(point.timeText, "21:35:19");
+    EXPECT_EQ(FormatBackupTrackLine(point), "t,  8.500000,37.552057,2009-03-12,21:35:19,545.4,0\n");
+
+    // A text that fills its whole field without a NUL stops at the field end.
+    std::memset(point.dateText, '9', sizeof point.dateText);
+    EXPECT_EQ(FormatBackupTrackLine(point),
+              "t,  8.500000,37.552057,999999999999,21:35:19,545.4,0\n");
+}
+
+TEST(TrackFormat, PointLines) {
+    // "산정" in CP949: a Korean name goes through byte for byte.
+    const std::string name = "\xBB\xEA\xC1\xA4";
+    EXPECT_EQ(FormatPointLine(126.96123, 37.55381, "2009-03-12", "21:52:07", 601.0f, name),
+              "p,126.961230,37.553810,2009-03-12,21:52:07,601.0," + name + ",0,0,0");
+    EXPECT_EQ(FormatPointLine(8.5, -1.25, "2009-03-12", "21:52:07", 0.05f, "P01"),
+              "p,8.500000,-1.250000,2009-03-12,21:52:07,0.1,P01,0,0,0");
+
+    Waypoint point;
+    point.lon = 126.96123;
+    point.lat = 37.55381;
+    point.altitude = 601.0f;
+    std::strcpy(point.name, "P01");
+    std::strcpy(point.dateText, "2009-03-12");
+    std::strcpy(point.timeText, "21:52:07");
+    EXPECT_EQ(FormatBackupPointLine(point),
+              "p,126.961230,37.553810,2009-03-12,21:52:07,601.0,P01,0,0,0\n");
+}
+
+TEST(TrackFormat, HeaderAndEndTexts) {
+    EXPECT_EQ(std::string(kTrackHeaderFirst) + std::string(kTrackHeaderSecond), kTrackHeader);
+    EXPECT_EQ(kTrackHeader, "Vorneka Version 1.0\nSafe and Joyful Climbing !! Start !!\n\n");
+    EXPECT_EQ(kTrackEnd, "\nVorneka Good-Bye 0000\n\n");
+}
+
+// A hike file written by the formatters reads back to the values it carries,
+// to the six decimals it was written with.
+TEST(TrackFormat, HikeFileRoundTrip) {
+    std::string file(kTrackHeader);
+    for (const TrackLineCase& c : kTrackLines) {
+        file += FormatTrackLine(c.lon, c.lat, c.date, c.time, c.altitude, c.hdop);
+    }
+    file += FormatPointLine(126.96123, 37.55381, "2009-03-12", "21:52:07", 601.0f, "P01") + "\n";
+    file += kTrackEnd;
+
+    PointerStore<PastTrackPoint> points;
+    PointerStore<PastWaypoint> waypoints;
+    CreateStore(points, kPastTrackPointShape.capacity, kPastTrackPointShape.step);
+    CreateStore(waypoints, kPastWaypointShape.capacity, kPastWaypointShape.step);
+    const PastTrackResult result = ReadPastTrackBytes(file, {}, points, waypoints);
+    ASSERT_EQ(result.outcome, PastTrackOutcome::Read);
+    constexpr std::uint32_t n = std::size(kTrackLines);
+    ASSERT_EQ(StoreCount(points), n + 1);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const TrackLineCase& c = kTrackLines[i];
+        EXPECT_NEAR(StoreAt(points, i + 1).lon, c.lon, 5e-7) << c.legend;
+        EXPECT_NEAR(StoreAt(points, i + 1).lat, c.lat, 5e-7) << c.legend;
+        EXPECT_NEAR(StoreAt(points, i + 1).altitude, c.altitude, 0.051f) << c.legend;
+    }
+    EXPECT_EQ(StoreAt(points, 2).lon, 8.5);  // "  8.500000" reads back as 8.5
+    ASSERT_EQ(StoreCount(waypoints), 1u);
+    EXPECT_STREQ(StoreAt(waypoints, 1).name, "P01");
+    EXPECT_EQ(StoreAt(waypoints, 1).lon, 126.96123);
+}
+
+}  // namespace

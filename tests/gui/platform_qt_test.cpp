@@ -1,0 +1,270 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QThread>
+#include <QTimer>
+
+#include <atomic>
+#include <filesystem>
+#include <thread>
+
+#include "app/app_state.h"
+#include "app/main_window.h"
+#include "app/window_handlers.h"
+#include "core/platform/backend.h"
+#include "resources/dialog_templates.h"
+#include "tests/gui/qt_test_app.h"
+
+namespace {
+
+// The real main window, made once for the whole process.
+WindowHandle TheWindow() {
+    static WindowHandle window = [] {
+        TestApp();
+        const auto folder = std::filesystem::path(VORNEKA_BINARY_DIR) / "gui-program-folder";
+        std::filesystem::create_directories(folder);
+        App().requestedFolder = folder;
+        // No receiver here: opening the link would stop at its port message.
+        App().linkPending = false;
+        WindowHandle w = CreateMainWindow(MainWindowSpec());
+        QApplication::processEvents();
+        return w;
+    }();
+    return window;
+}
+
+void Pump(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+// The client area as shown (the frame's top-left is the client's).
+QImage Shown() {
+    Pump(30);
+    return QtMainFrame()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QRgb At(const QImage& image, int x, int y) { return image.pixel(x, y) & 0xFFFFFF; }
+
+constexpr QRgb kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0xFF0000, kGreen = 0x00FF00;
+
+}  // namespace
+
+TEST(QtDrawing, EdgesEndPointsAndTextCellsFollowTheConventions) {
+    WindowHandle window = TheWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(GetClientRect(window), (Rect{0, 0, 240, 268}));
+    DeviceContext* dc = GetDC(window);
+    ASSERT_NE(dc, nullptr);
+    const Brush white = CreateSolidBrush(Rgb(255, 255, 255));
+    FillRect(dc, {0, 30, 240, 268}, white);
+    // A red-filled square 10,40 .. 19,49 with the default black outline.
+    const Brush red = CreateSolidBrush(Rgb(255, 0, 0));
+    SelectObject(dc, red);
+    Rectangle(dc, 10, 40, 20, 50);
+    // A line 30,40 -> 40,40: pixels 30..39, not 40.
+    MoveToEx(dc, 30, 40);
+    LineTo(dc, 40, 40);
+    // A segment from a pixel to itself draws nothing.
+    MoveToEx(dc, 50, 40);
+    LineTo(dc, 50, 40);
+    // Text with its cell's top-left at (0, 100), opaque green background.
+    SetBkColor(dc, Rgb(0, 255, 0));
+    ExtTextOut(dc, 0, 100, u"가나다");
+    const Size extent = GetTextExtent(dc, u"가나다");
+    ReleaseDC(window, dc);
+    DeleteObject(white);
+    DeleteObject(red);
+
+    const QImage shown = Shown();
+    EXPECT_EQ(At(shown, 10, 40), kBlack);
+    EXPECT_EQ(At(shown, 19, 49), kBlack);
+    EXPECT_EQ(At(shown, 20, 49), kWhite) << "right edge excluded";
+    EXPECT_EQ(At(shown, 19, 50), kWhite) << "bottom edge excluded";
+    EXPECT_EQ(At(shown, 15, 45), kRed);
+    EXPECT_EQ(At(shown, 30, 40), kBlack);
+    EXPECT_EQ(At(shown, 39, 40), kBlack);
+    EXPECT_EQ(At(shown, 40, 40), kWhite) << "end point excluded";
+    EXPECT_EQ(At(shown, 50, 40), kWhite);
+    EXPECT_EQ(extent.cy, 14);
+    EXPECT_GT(extent.cx, 20);
+    EXPECT_EQ(At(shown, 0, 100), kGreen) << "the cell starts at the given point";
+    EXPECT_EQ(At(shown, 0, 113), kGreen) << "a cell is 14 px high";
+    EXPECT_EQ(At(shown, 0, 114), kWhite);
+    EXPECT_EQ(At(shown, 0, 99), kWhite);
+}
+
+TEST(QtDrawing, ConcurrentGetDcFromTheReaderThreadWhilePainting) {
+    WindowHandle window = TheWindow();
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        DeviceContext* dc = GetDC(window);
+        const Brush green = CreateSolidBrush(Rgb(0, 255, 0));
+        SelectObject(dc, green);
+        for (int i = 0; i < 300; ++i) {
+            Ellipse(dc, 214, 26, 238, 50);
+            ExtTextOut(dc, 0, 254, u" GPS 신호가 없거나 불량");
+        }
+        DeleteObject(green);
+        ReleaseDC(window, dc);
+        done = true;
+    });
+    while (!done) {
+        InvalidateRect(window, false);
+        QApplication::processEvents(QEventLoop::AllEvents, 2);
+    }
+    reader.join();
+    const QImage shown = Shown();
+    EXPECT_EQ(At(shown, 226, 38), kGreen) << "the disc drawn by the reader is shown";
+}
+
+TEST(QtDialogs, TemplatesOpenWithTheirControlsAndScreenshots) {
+    WindowHandle window = TheWindow();
+    const std::filesystem::path shots = std::filesystem::path(VORNEKA_BINARY_DIR) / "screenshots";
+    std::filesystem::create_directories(shots);
+    ASSERT_TRUE(QtScreenshot(QString::fromStdString((shots / "main-window.png").string())));
+    for (const DialogTemplate& t : AllDialogTemplates()) {
+        bool checked = false;
+        QTimer::singleShot(100, [&] {
+            WindowHandle dialog = QtTopDialog();
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(DialogTemplateId(dialog), t.id);
+            for (const ControlTemplate& c : t.controls) {
+                if (c.id == kStaticId || c.kind == ControlKind::Static) continue;
+                const bool hasText = c.kind == ControlKind::Button || c.kind == ControlKind::DefaultButton ||
+                                     c.kind == ControlKind::CheckBox;
+                if (!hasText) continue;
+                EXPECT_EQ(GetDlgItemText(dialog, c.id), std::u16string(c.text)) << t.id << " " << c.id;
+            }
+            const std::string name = "dialog-" + std::to_string(t.id) + ".png";
+            EXPECT_TRUE(QtScreenshot(QString::fromStdString((shots / name).string())));
+            checked = true;
+            EndDialog(dialog, 7);
+        });
+        EXPECT_EQ(DialogBox(t.id, window, [&](WindowHandle dialog, const Message& m) {
+                      if (m.kind == MessageKind::InitDialog && t.id == 107) {
+                          for (const char16_t* s : {u"COM1:", u"COM2:"}) ComboAddString(dialog, 1003, s);
+                          ComboSetCurSel(dialog, 1003, 0);
+                          for (const char16_t* s : {u"4800", u"9600"}) ComboAddString(dialog, 1004, s);
+                          ComboSetCurSel(dialog, 1004, 0);
+                          for (int id : {3019, 3020}) {
+                              ComboAddString(dialog, id, u"5");
+                              ComboSetCurSel(dialog, id, 0);
+                          }
+                          ComboAddString(dialog, 1005, u"\\");
+                          ComboSetCurSel(dialog, 1005, 0);
+                          for (int id : {3017, 3021, 3022, 3023}) CheckDlgButton(dialog, id, true);
+                      }
+                      if (m.kind == MessageKind::InitDialog && t.id == 108) {
+                          ListAddString(dialog, 1025, u"(지우기)");
+                          ListAddString(dialog, 1025, u"( P xx )");
+                          ListAddString(dialog, 1025, u"정상");
+                          ListAddString(dialog, 1027, u"고개");
+                      }
+                      if (m.kind == MessageKind::InitDialog && t.id == 129) ListAddString(dialog, 1019, u"10:23(01:15) 정상");
+                      if (m.kind == MessageKind::InitDialog && t.id == 130) {
+                          ListAddString(dialog, 1021, u"현재시각  (오전) 10시 23분(System)");
+                          ListAddString(dialog, 1021, u"산행시간  1시간 2분 5초");
+                      }
+                      if (m.kind == MessageKind::Paint && (t.id == 130 || t.id == 131 || t.id == 132)) {
+                          PaintStruct ps;
+                          DeviceContext* dc = BeginPaint(dialog, ps);
+                          ExtTextOut(dc, t.id == 131 ? 30 : 1, t.id == 131 ? 3 : 5,
+                                     t.id == 130 ? u"이모 저모" : t.id == 131 ? u"수평거리(2D)기준" : u"선택등산로 상황");
+                          EndPaint(dialog, ps);
+                          return false;
+                      }
+                      return PlainDialogProc(dialog, m);
+                  }),
+                  7);
+        EXPECT_TRUE(checked) << t.id;
+    }
+}
+
+TEST(QtDialogs, DoneButtonArrivesAsOkAndSelectionsNotify) {
+    WindowHandle window = TheWindow();
+    std::vector<std::pair<int, int>> commands;
+    QTimer::singleShot(50, [&] {
+        WindowHandle dialog = QtTopDialog();
+        std::string error;
+        EXPECT_TRUE(QtSelectItem(dialog, 1025, 1, error)) << error;
+        EXPECT_TRUE(QtTypeText(dialog, 1002, QStringLiteral("정상"), error)) << error;
+        EXPECT_FALSE(QtSelectItem(dialog, 1025, 5, error));
+        EXPECT_TRUE(QtPressButton(dialog, kIdOk, error)) << error;  // the title strip's Done
+    });
+    const int result = DialogBox(108, window, [&](WindowHandle dialog, const Message& m) {
+        if (m.kind == MessageKind::InitDialog) {
+            SHInitDialog(dialog);
+            ListAddString(dialog, 1025, u"(지우기)");
+            ListAddString(dialog, 1025, u"( P xx )");
+            ListSetCurSel(dialog, 1025, 0);  // no notification for the program's own choice
+            return true;
+        }
+        if (m.kind == MessageKind::Command) {
+            commands.emplace_back(m.command, m.notify);
+            if (m.command == kIdOk) {
+                EXPECT_EQ(GetDlgItemText(dialog, 1002, 63), u"정상");
+                EXPECT_EQ(ListGetCurSel(dialog, 1025), 1);
+                EndDialog(dialog, 1);
+            }
+        }
+        return true;
+    });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{1025, kNotifySelChange}, {kIdOk, kNotifyClicked}}));
+}
+
+TEST(QtDialogs, ConcurrentDialogFromAWorkerRunsOnTheGuiThread) {
+    WindowHandle window = TheWindow();
+    std::atomic<int> result{0};
+    std::atomic<bool> procOnGui{false};
+    std::thread worker([&] {
+        result = DialogBox(133, window, [&](WindowHandle dialog, const Message& m) {
+            if (m.kind == MessageKind::InitDialog) procOnGui = QThread::currentThread() == qApp->thread();
+            if (m.kind == MessageKind::Command && m.command == 1026) EndDialog(dialog, 1);
+            return true;
+        });
+    });
+    // The worker waits while the GUI thread runs the dialog in its own loop;
+    // a tap on its default button, from within that loop, ends it.
+    std::function<void()> tap = [&] {
+        if (QtTopDialog() == nullptr) {
+            QTimer::singleShot(10, tap);
+            return;
+        }
+        std::string error;
+        EXPECT_TRUE(QtPressButton(QtTopDialog(), 1026, error)) << error;
+    };
+    QTimer::singleShot(10, tap);
+    while (result == 0) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    worker.join();
+    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(procOnGui);
+}
+
+TEST(QtDrawing, MemorySurfacesDrawWithoutAWindow) {
+    TestApp();
+    WindowHandle surface = CreateMemorySurface(480, 536);
+    ASSERT_NE(surface, nullptr);
+    EXPECT_EQ(GetClientRect(surface), (Rect{0, 0, 480, 536}));
+    DeviceContext* dc = GetDC(surface);
+    const Pen green = CreatePen(PenStyle::Solid, 2, Rgb(0, 255, 0));
+    SelectObject(dc, green);
+    MoveToEx(dc, 10, 100);
+    LineTo(dc, 100, 100);
+    const Point triangle[] = {{200, 200}, {240, 200}, {220, 240}};
+    Polygon(dc, triangle);
+    ReleaseDC(surface, dc);
+    DeleteObject(green);
+    ColorRef c = 0;
+    ASSERT_TRUE(ReadSurfacePixel(surface, 50, 100, c));
+    EXPECT_EQ(c, Rgb(0, 255, 0));
+    ASSERT_TRUE(ReadSurfacePixel(surface, 220, 215, c));
+    EXPECT_EQ(c, Rgb(255, 255, 255)) << "filled with the default white brush";
+    ASSERT_TRUE(ReadSurfacePixel(surface, 0, 0, c));
+    EXPECT_EQ(c, Rgb(255, 255, 255));
+    EXPECT_FALSE(ReadSurfacePixel(surface, 480, 0, c));
+    DestroyMemorySurface(surface);
+}

@@ -1,0 +1,504 @@
+// Every drawing call of the Qt backend, pixel for pixel, against pictures
+// kept in tests/data/pixels/. The backend draws some shapes by hand and
+// caches text; these scenes pin down what it drew before any of that, so a
+// faster path that moves a single pixel fails here.
+//
+// To draw the pictures afresh (only after a change meant to alter them):
+//   VORNEKA_WRITE_PIXELS=1 ./gui_tests --gtest_filter='QtDrawingPixels*'
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdlib>
+#include <functional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "map/map_writer.h"
+#include "gui/qt_test_app.h"
+
+namespace {
+
+constexpr int kW = 160;
+constexpr int kH = 120;
+
+QString PixelsDir() { return QStringLiteral(VORNEKA_SOURCE_DIR "/tests/data/pixels"); }
+
+QImage SurfacePicture(WindowHandle surface, int w, int h) {
+    QImage picture(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            ColorRef c = 0;
+            ReadSurfacePixel(surface, x, y, c);
+            picture.setPixel(x, y, qRgb(RedOf(c), GreenOf(c), BlueOf(c)));
+        }
+    }
+    return picture;
+}
+
+int Differing(const QImage& a, const QImage& b) {
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing;
+}
+
+struct DrawingScene {
+    const char* name;
+    std::function<void(DeviceContext*)> draw;
+};
+
+Font MakeFont(int height, int weight) {
+    LogFont f;
+    f.height = height;
+    f.weight = weight;
+    return CreateFontIndirect(f);
+}
+
+// A few objects shared by the scenes; each scene selects what it needs.
+struct Objects {
+    Pen red1 = CreatePen(PenStyle::Solid, 1, Rgb(255, 0, 0));
+    Pen blue2 = CreatePen(PenStyle::Solid, 2, Rgb(0, 0, 255));
+    Pen green3 = CreatePen(PenStyle::Solid, 3, Rgb(0, 160, 0));
+    Pen black5 = CreatePen(PenStyle::Solid, 5, Rgb(0, 0, 0));
+    Pen none = CreatePen(PenStyle::Null, 1, Rgb(0, 0, 0));
+    Brush yellow = CreateSolidBrush(Rgb(255, 255, 0));
+    Brush cyan = CreateSolidBrush(Rgb(0, 200, 200));
+    Brush grey = CreateSolidBrush(Rgb(90, 90, 90));
+    Brush hollow = [] {
+        Brush b = CreateSolidBrush(Rgb(1, 2, 3));
+        b.hollow = true;
+        return b;
+    }();
+    Font big = MakeFont(18, 0);
+    Font bold = MakeFont(12, 700);
+    Font small = MakeFont(9, 0);
+};
+Objects& Obj() {
+    static Objects objects;
+    return objects;
+}
+
+void Line(DeviceContext* dc, int x1, int y1, int x2, int y2) {
+    MoveToEx(dc, x1, y1);
+    LineTo(dc, x2, y2);
+}
+
+// Spokes in every octant and on the axes, with lengths that step the error
+// term differently, from a centre `c`.
+void Spokes(DeviceContext* dc, Point c, int reach) {
+    const int d[][2] = {{1, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 1}, {-1, 2}, {-1, 1}, {-2, 1}, {-1, 0}, {-2, -1},
+                        {-1, -1}, {-1, -2}, {0, -1}, {1, -2}, {1, -1}, {2, -1}, {3, 1}, {-3, 2}, {5, -3}, {-1, -4}};
+    int n = 0;
+    for (const auto& v : d) {
+        const int len = reach - (n++ % 4) * 3;
+        Line(dc, c.x, c.y, c.x + v[0] * len / 2, c.y + v[1] * len / 2);
+    }
+}
+
+std::vector<DrawingScene> Scenes() {
+    return {
+        {"lines_thin",
+         [](DeviceContext* dc) {
+             Spokes(dc, {40, 40}, 36);  // the stock black pen
+             SelectObject(dc, Obj().red1);
+             Spokes(dc, {120, 60}, 50);
+             // Zero-length lines, lines into the edges and lines from far off.
+             Line(dc, 5, 100, 5, 100);
+             Line(dc, -20, 110, 200, 105);
+             Line(dc, 150, -30, 130, 150);
+             Line(dc, -100000, -100000, 100000, 100000);
+             Line(dc, 0, 119, 159, 119);
+             Line(dc, 159, 0, 159, 119);
+             Line(dc, -5, -5, -1, 50);   // wholly outside
+             Line(dc, 170, 10, 300, 90);
+             // A chain: each LineTo goes on from where the last ended.
+             MoveToEx(dc, 10, 80);
+             for (int i = 0; i < 8; ++i) LineTo(dc, 10 + i * 7, 80 + (i % 2 ? 9 : 0) + i);
+         }},
+        {"lines_wide",
+         [](DeviceContext* dc) {
+             SelectObject(dc, Obj().blue2);
+             Spokes(dc, {40, 45}, 36);
+             Line(dc, 3, 3, 3, 3);
+             SelectObject(dc, Obj().green3);
+             Spokes(dc, {115, 45}, 40);
+             Line(dc, -30, 100, 190, 112);
+             SelectObject(dc, Obj().black5);
+             Line(dc, 10, 70, 60, 110);
+             Line(dc, 150, 118, 170, 130);
+             SelectObject(dc, Obj().none);
+             Line(dc, 0, 0, 159, 119);  // a null pen draws nothing
+         }},
+        {"rectangles",
+         [](DeviceContext* dc) {
+             Objects& o = Obj();
+             // The stock pen and brush, then each pen width over a brush.
+             Rectangle(dc, 2, 2, 20, 14);
+             SelectObject(dc, o.yellow);
+             int x = 24;
+             for (const Pen& p : {o.red1, o.blue2, o.green3, o.black5}) {
+                 SelectObject(dc, p);
+                 Rectangle(dc, x, 2, x + 18, 16);
+                 x += 22;
+             }
+             // Degenerate: empty, inverted, one and two pixels, narrower than the pen.
+             int y = 24;
+             for (const Pen& p : {o.red1, o.green3, o.black5}) {
+                 SelectObject(dc, p);
+                 Rectangle(dc, 4, y, 4, y + 10);
+                 Rectangle(dc, 10, y, 9, y + 10);
+                 Rectangle(dc, 14, y, 15, y + 10);
+                 Rectangle(dc, 18, y, 20, y + 1);
+                 Rectangle(dc, 24, y, 26, y + 2);
+                 Rectangle(dc, 30, y, 33, y + 3);
+                 Rectangle(dc, 38, y, 42, y + 10);
+                 Rectangle(dc, 46, y, 55, y + 6);
+                 y += 14;
+             }
+             // Null pen, hollow brush, both.
+             SelectObject(dc, o.none);
+             SelectObject(dc, o.cyan);
+             Rectangle(dc, 70, 30, 90, 44);
+             SelectObject(dc, o.red1);
+             SelectObject(dc, o.hollow);
+             Rectangle(dc, 94, 30, 114, 44);
+             SelectObject(dc, o.green3);
+             Rectangle(dc, 118, 30, 140, 50);
+             SelectObject(dc, o.none);
+             Rectangle(dc, 70, 48, 90, 60);
+             // Clipped on every edge and covering everything round a corner.
+             SelectObject(dc, o.grey);
+             SelectObject(dc, o.blue2);
+             Rectangle(dc, -5, 70, 12, 90);
+             Rectangle(dc, 150, 70, 175, 95);
+             Rectangle(dc, 60, -6, 80, 4);
+             Rectangle(dc, 60, 110, 80, 140);
+             Rectangle(dc, -100000, 100, 30, 100000);
+             SelectObject(dc, o.red1);
+             SelectObject(dc, o.yellow);
+             Rectangle(dc, 100, 66, 104, 70);  // the 4 px squares the track uses
+             Rectangle(dc, 107, 66, 113, 72);
+         }},
+        {"ellipses",
+         [](DeviceContext* dc) {
+             Objects& o = Obj();
+             // Every small size, as the markers use, with the stock objects.
+             for (int s = 0; s <= 12; ++s) Ellipse(dc, 2 + s * (s + 3) / 2, 2, 2 + s * (s + 3) / 2 + s, 2 + s);
+             SelectObject(dc, o.cyan);
+             int x = 2;
+             for (const Pen& p : {o.red1, o.blue2, o.green3, o.black5, o.none}) {
+                 SelectObject(dc, p);
+                 Ellipse(dc, x, 22, x + 10, 32);
+                 Ellipse(dc, x, 36, x + 24, 50);
+                 Ellipse(dc, x, 54, x + 7, 75);
+                 x += 30;
+             }
+             SelectObject(dc, o.hollow);
+             SelectObject(dc, o.red1);
+             Ellipse(dc, 10, 80, 30, 100);
+             SelectObject(dc, o.black5);
+             Ellipse(dc, 36, 80, 60, 100);
+             // Clipped at the edges; inverted bounds.
+             SelectObject(dc, o.yellow);
+             SelectObject(dc, o.blue2);
+             Ellipse(dc, -10, 100, 14, 130);
+             Ellipse(dc, 145, 90, 175, 125);
+             Ellipse(dc, 80, -12, 110, 8);
+             Ellipse(dc, 90, 110, 70, 90);
+             Ellipse(dc, 120, 100, 121, 101);
+         }},
+        {"polygons",
+         [](DeviceContext* dc) {
+             Objects& o = Obj();
+             const Point triangle[] = {{10, 10}, {40, 15}, {20, 45}};
+             Polygon(dc, triangle);
+             SelectObject(dc, o.yellow);
+             SelectObject(dc, o.red1);
+             // The direction arrow's shape, and a concave one.
+             const Point arrow[] = {{70, 10}, {80, 30}, {72, 26}, {72, 45}, {68, 45}, {68, 26}, {60, 30}};
+             Polygon(dc, arrow);
+             const Point concave[] = {{100, 10}, {150, 10}, {125, 25}, {150, 45}, {100, 45}, {115, 27}};
+             SelectObject(dc, o.green3);
+             Polygon(dc, concave);
+             SelectObject(dc, o.none);
+             SelectObject(dc, o.cyan);
+             const Point quad[] = {{10, 60}, {50, 55}, {55, 85}, {5, 90}};
+             Polygon(dc, quad);
+             SelectObject(dc, o.hollow);
+             SelectObject(dc, o.blue2);
+             const Point star[] = {{90, 60}, {96, 80}, {75, 68}, {105, 68}, {84, 80}};
+             Polygon(dc, star);
+             // Clipped, and a two-point one (a line).
+             SelectObject(dc, o.grey);
+             SelectObject(dc, o.red1);
+             const Point off[] = {{140, 70}, {190, 100}, {130, 140}};
+             Polygon(dc, off);
+             const Point two[] = {{20, 100}, {60, 115}};
+             Polygon(dc, two);
+         }},
+        {"fill_rects",
+         [](DeviceContext* dc) {
+             Objects& o = Obj();
+             FillRect(dc, {5, 5, 40, 30}, o.yellow);
+             FillRect(dc, {20, 20, 21, 60}, o.grey);
+             FillRect(dc, {45, 5, 45, 30}, o.cyan);  // empty
+             FillRect(dc, {60, 30, 50, 10}, o.cyan); // inverted
+             FillRect(dc, {-10, 70, 30, 130}, o.cyan);
+             FillRect(dc, {140, -10, 200, 40}, o.grey);
+             FillRect(dc, {70, 50, 120, 90}, o.hollow);
+             FillRect(dc, {-100000, 100, 100000, 105}, o.yellow);
+         }},
+        {"text",
+         [](DeviceContext* dc) {
+             Objects& o = Obj();
+             // Stock: black on opaque white, over a grey ground to show the cell.
+             FillRect(dc, {0, 0, kW, kH}, o.grey);
+             ExtTextOut(dc, 2, 1, u"Mark 12 ①②");
+             ExtTextOut(dc, 2, 16, u"목표점 직선거리 35m");
+             SetBkColor(dc, Rgb(255, 255, 0));
+             SetTextColor(dc, Rgb(200, 0, 0));
+             ExtTextOut(dc, 2, 31, u"1.25km 정상");
+             SetBkMode(dc, BkMode::Transparent);
+             SetTextColor(dc, Rgb(0, 255, 0));
+             ExtTextOut(dc, 2, 46, u"1.25km 정상");  // the same text, another colour
+             ExtTextOut(dc, 80, 46, u"1.26km");
+             SelectObject(dc, o.big);
+             ExtTextOut(dc, 2, 60, u"큰 글씨 Ag");
+             SetBkMode(dc, BkMode::Opaque);
+             ExtTextOut(dc, 90, 60, u"Ag");
+             SelectObject(dc, o.bold);
+             ExtTextOut(dc, 2, 82, u"굵게 Bold");
+             SelectObject(dc, o.small);
+             SetTextColor(dc, Rgb(255, 255, 255));
+             SetBkColor(dc, Rgb(0, 0, 128));
+             ExtTextOut(dc, 80, 84, u"작은 small");
+             ExtTextOut(dc, 80, 84, u"");
+             // Clipped at each edge.
+             SelectObject(dc, Font{});  // a null font changes nothing
+             ExtTextOut(dc, -12, 100, u"왼쪽 끝");
+             ExtTextOut(dc, 130, 100, u"오른쪽 끝");
+             ExtTextOut(dc, 60, -6, u"위쪽");
+             ExtTextOut(dc, 60, 112, u"아래쪽");
+             ExtTextOut(dc, 100, 20, std::string_view("UTF-8 ①"));
+         }},
+        {"text_extents",
+         [](DeviceContext* dc) {
+             // The cells GetTextExtent reports, drawn as boxes beside the text.
+             Objects& o = Obj();
+             SelectObject(dc, o.red1);
+             SelectObject(dc, o.hollow);
+             int y = 2;
+             const Font fonts[] = {Font{}, o.big, o.bold, o.small};
+             const char16_t* texts[] = {u"가", u"W", u"1.00km", u"중심거리 120m", u" "};
+             for (const Font& f : fonts) {
+                 if (f) SelectObject(dc, f);
+                 int x = 2;
+                 for (const char16_t* t : texts) {
+                     const Size s = GetTextExtent(dc, t);
+                     ExtTextOut(dc, x, y, t);
+                     Rectangle(dc, x, y, x + s.cx, y + s.cy);
+                     x += s.cx + 3;
+                 }
+                 y += 26;
+             }
+             const Size empty = GetTextExtent(dc, u"");
+             Rectangle(dc, 140, 2, 141 + empty.cx, 3 + empty.cy);
+         }},
+        {"stretch_blt",
+         [](DeviceContext* dc) {
+             static const Bitmap bitmap = DecodeBitmap(MakeBmp24(37, 29, [](std::int32_t x, std::int32_t y) {
+                 return static_cast<std::uint32_t>((x * 7 & 0xFF) << 16 | (y * 9 & 0xFF) << 8 | ((x ^ y) * 5 & 0xFF));
+             }));
+             ASSERT_TRUE(bitmap);
+             const double zooms[] = {0.3, 1.0, 3.0, 1.7, 0.55};
+             int x = -4;
+             for (double z : zooms) {
+                 const int w = static_cast<int>(37 * z + 0.5);
+                 const int h = static_cast<int>(29 * z + 0.5);
+                 StretchBlt(dc, x, 2, w, h, bitmap, 0, 0, 37, 29);
+                 x += w + 2;
+             }
+             // Part of the source, off the edges, and empty or out-of-range sources.
+             StretchBlt(dc, 2, 95, 40, 20, bitmap, 10, 5, 8, 4);
+             StretchBlt(dc, 140, 100, 60, 60, bitmap, 0, 0, 37, 29);
+             StretchBlt(dc, 50, 95, 30, 30, bitmap, 0, 0, 0, 29);
+             StretchBlt(dc, 85, 95, 30, 20, bitmap, 30, 20, 20, 20);
+             StretchBlt(dc, 120, 90, 0, 20, bitmap, 0, 0, 37, 29);
+         }},
+        {"mixed_state",
+         [](DeviceContext* dc) {
+             // Objects stay selected across calls and kinds of call.
+             Objects& o = Obj();
+             SelectObject(dc, o.red1);
+             SelectObject(dc, o.cyan);
+             for (int i = 0; i < 12; ++i) {
+                 Rectangle(dc, 5 + i * 12, 5, 9 + i * 12, 9);
+                 Line(dc, 7 + i * 12, 7, 19 + i * 12, 7 + i);
+                 Ellipse(dc, 3 + i * 12, 30, 13 + i * 12, 40);
+             }
+             SetBkMode(dc, BkMode::Transparent);
+             for (int i = 0; i < 6; ++i) ExtTextOut(dc, 5 + i * 25, 50 + (i % 2) * 20, i % 2 ? u"T30" : u"0.50km");
+             SelectObject(dc, o.blue2);
+             Ellipse(dc, 60, 90, 70, 100);
+             SelectObject(dc, o.hollow);
+             Rectangle(dc, 80, 90, 100, 110);
+         }},
+    };
+}
+
+TEST(QtDrawingPixels, EveryCallDrawsTheKeptPicture) {
+    TestApp();
+    const bool write = std::getenv("VORNEKA_WRITE_PIXELS") != nullptr;
+    if (write) QDir().mkpath(PixelsDir());
+    for (const DrawingScene& scene : Scenes()) {
+        SCOPED_TRACE(scene.name);
+        WindowHandle surface = CreateMemorySurface(kW, kH);
+        ASSERT_NE(surface, nullptr);
+        DeviceContext* dc = GetDC(surface);
+        ASSERT_NE(dc, nullptr);
+        scene.draw(dc);
+        ReleaseDC(surface, dc);
+        const QImage actual = SurfacePicture(surface, kW, kH);
+        DestroyMemorySurface(surface);
+        const QString path = PixelsDir() + QStringLiteral("/%1.png").arg(QString::fromLatin1(scene.name));
+        if (write) {
+            ASSERT_TRUE(actual.save(path, "PNG"));
+            continue;
+        }
+        const QImage expected = QImage(path).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull()) << "missing " << path.toStdString();
+        ASSERT_EQ(expected.size(), actual.size());
+        int differing = 0;
+        QPoint first(-1, -1);
+        for (int y = 0; y < kH; ++y) {
+            for (int x = 0; x < kW; ++x) {
+                if (actual.pixel(x, y) == expected.pixel(x, y)) continue;
+                if (differing++ == 0) first = QPoint(x, y);
+            }
+        }
+        if (differing > 0) {
+            actual.save(QStringLiteral(VORNEKA_BINARY_DIR "/%1.actual.png").arg(QString::fromLatin1(scene.name)), "PNG");
+        }
+        EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+    }
+}
+
+// Small ellipses are drawn from a picture made once per size and pen. The
+// same ellipses drawn by QPainter itself, at every kind of place (inside,
+// at the edges, partly off), must give the very same pixels.
+TEST(QtDrawingPixels, EllipsesMatchQPainterWhereverTheyLie) {
+    TestApp();
+    constexpr int w = 320, h = 200;
+    WindowHandle surface = CreateMemorySurface(w, h);
+    ASSERT_NE(surface, nullptr);
+    QImage expected(w, h, QImage::Format_RGB32);
+    expected.fill(QColor(255, 255, 255));
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    DeviceContext* dc = GetDC(surface);
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> size(2, 70), x(-40, w + 10), y(-40, h + 10), colour(0, 255);
+    const int widths[] = {1, 2, 3, 4, 5, 0};  // 0: a null pen
+    for (int i = 0; i < 1500; ++i) {
+        const int pw = widths[i % 6];
+        const bool hollow = i % 7 == 3;
+        const ColorRef penColour = Rgb(colour(random), colour(random), colour(random));
+        const ColorRef brushColour = Rgb(colour(random), colour(random), colour(random));
+        const Pen pen = CreatePen(pw == 0 ? PenStyle::Null : PenStyle::Solid, std::max(pw, 1), penColour);
+        Brush brush = CreateSolidBrush(brushColour);
+        brush.hollow = hollow;
+        SelectObject(dc, pen);
+        SelectObject(dc, brush);
+        const int left = x(random), top = y(random);
+        const int right = left + size(random), bottom = top + size(random);
+        Ellipse(dc, left, top, right, bottom);
+        if (pw == 0) painter.setPen(Qt::NoPen);
+        else painter.setPen(QPen(QColor(RedOf(penColour), GreenOf(penColour), BlueOf(penColour)), pw <= 1 ? 0 : pw));
+        if (hollow) painter.setBrush(Qt::NoBrush);
+        else painter.setBrush(QColor(RedOf(brushColour), GreenOf(brushColour), BlueOf(brushColour)));
+        painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
+        DeleteObject(pen);
+        DeleteObject(brush);
+    }
+    painter.end();
+    ReleaseDC(surface, dc);
+    EXPECT_EQ(Differing(SurfacePicture(surface, w, h), expected), 0);
+    DestroyMemorySurface(surface);
+}
+
+// Wide lines are drawn from a picture made once per offset and width; the
+// same lines drawn by QPainter, anywhere, must match them pixel for pixel.
+TEST(QtDrawingPixels, WideLinesMatchQPainterWhereverTheyLie) {
+    TestApp();
+    constexpr int w = 320, h = 200;
+    WindowHandle surface = CreateMemorySurface(w, h);
+    ASSERT_NE(surface, nullptr);
+    QImage expected(w, h, QImage::Format_RGB32);
+    expected.fill(QColor(255, 255, 255));
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    DeviceContext* dc = GetDC(surface);
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> step(-60, 60), x(-30, w + 30), y(-30, h + 30), colour(0, 255);
+    for (int i = 0; i < 3000; ++i) {
+        const int pw = 2 + i % 5;
+        const ColorRef c = Rgb(colour(random), colour(random), colour(random));
+        const Pen pen = CreatePen(PenStyle::Solid, pw, c);
+        SelectObject(dc, pen);
+        const int x1 = x(random), y1 = y(random);
+        const int x2 = x1 + step(random) / (i % 3 + 1), y2 = y1 + step(random) / (i % 3 + 1);
+        MoveToEx(dc, x1, y1);
+        LineTo(dc, x2, y2);
+        if (x1 != x2 || y1 != y2) {
+            painter.setPen(QPen(QColor(RedOf(c), GreenOf(c), BlueOf(c)), pw, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            painter.drawLine(x1, y1, x2, y2);
+        }
+        DeleteObject(pen);
+    }
+    painter.end();
+    ReleaseDC(surface, dc);
+    EXPECT_EQ(Differing(SurfacePicture(surface, w, h), expected), 0);
+    DestroyMemorySurface(surface);
+}
+
+// Texts, ellipses and wide lines share their kept pictures between threads:
+// workers drawing the same scenes at once on their own surfaces all get the
+// picture one thread alone draws.
+TEST(QtDrawingPixels, ConcurrentDrawingOfTheSameScenesGivesTheSamePictures) {
+    TestApp();
+    auto draw = [](WindowHandle surface, int round) {
+        DeviceContext* dc = GetDC(surface);
+        SelectObject(dc, Obj().blue2);
+        SelectObject(dc, Obj().yellow);
+        SetBkMode(dc, BkMode::Transparent);
+        for (int i = 0; i < 60; ++i) {
+            const int k = (i * 7 + round) % 60;  // each worker meets the shapes in another order
+            Ellipse(dc, 5 + k % 10 * 15, 5 + k / 10 * 18, 11 + k % 10 * 15 + k % 4, 12 + k / 10 * 18);
+            Line(dc, 4 + k % 10 * 15, 10 + k / 10 * 18, 14 + k % 10 * 15, 3 + k / 10 * 18 + k % 5);
+            ExtTextOut(dc, k % 10 * 15, 104 + k / 10, u"거리 " + std::u16string(1, u'0' + k % 10));
+        }
+        ReleaseDC(surface, dc);
+    };
+    WindowHandle alone = CreateMemorySurface(kW, kH);
+    draw(alone, 0);
+    const QImage expected = SurfacePicture(alone, kW, kH);
+    DestroyMemorySurface(alone);
+
+    constexpr int kWorkers = 3;
+    WindowHandle surfaces[kWorkers];
+    for (WindowHandle& s : surfaces) s = CreateMemorySurface(kW, kH);
+    std::vector<std::thread> workers;
+    for (int t = 0; t < kWorkers; ++t) workers.emplace_back([&, t] { draw(surfaces[t], t * 13); });
+    for (std::thread& w : workers) w.join();
+    for (WindowHandle s : surfaces) {
+        EXPECT_EQ(Differing(SurfacePicture(s, kW, kH), expected), 0);
+        DestroyMemorySurface(s);
+    }
+}
+
+}  // namespace

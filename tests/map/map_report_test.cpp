@@ -1,0 +1,86 @@
+#include "map/map_report.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "map/map_file.h"
+#include "support/map_fixtures.h"
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    return all;
+}
+
+TEST(MapReport, DescribesAGoodFile) {
+    const std::vector<std::uint8_t> bytes = SampleMapBytes();
+    const MapReport r = DescribeMapFile(bytes);
+    EXPECT_TRUE(r.ok) << Joined(r.problems);
+    const std::string text = Joined(r.lines);
+    EXPECT_NE(text.find("BMP 4 x 3 픽셀, 24비트, 압축 없음"), std::string::npos) << text;
+    EXPECT_NE(text.find("기준점 2: 픽셀 (300, 600) = 경도 127.200000, 위도 37.100000"), std::string::npos);
+    EXPECT_NE(text.find("서 126.900000, 동 126.904000, 북 37.700000, 남 37.697000"), std::string::npos) << text;
+    EXPECT_NE(text.find("3. 약수터"), std::string::npos);
+    EXPECT_NE(text.find("등산로 2개, 꼭짓점 5개"), std::string::npos);
+    EXPECT_NE(text.find("등산로 7: 꼭짓점 3개, 이름: 입구"), std::string::npos);
+    EXPECT_EQ(r.bitmap.size(), SampleBitmap().size());
+}
+
+TEST(MapReport, EveryDamagedFileNamesItsProblem) {
+    for (const DamagedMap& d : DamagedMaps()) {
+        const MapReport r = DescribeMapFile(d.bytes);
+        EXPECT_FALSE(r.ok) << d.legend;
+        EXPECT_FALSE(r.problems.empty()) << d.legend;
+    }
+    struct Case {
+        const char* legend;  // of DamagedMaps()
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"one magic character differs", "Vorneka 지도 파일이 아닙니다"},
+        {"header cut short", "432바이트 중 431바이트"},
+        {"bitmapBytes beyond the end", "그림이 잘렸습니다: 머리부는 그림이 4294967280바이트"},
+        {"cut inside the marks", "지명이 잘렸습니다: 머리부는 3개"},
+        {"cut inside the trails", "꼭짓점 5개라고 하는데 파일에는 4개뿐"},
+        {"reference points share pixel y", "기준점이 잘못되었습니다"},
+    };
+    const std::vector<DamagedMap> maps = DamagedMaps();
+    for (const Case& c : cases) {
+        for (const DamagedMap& d : maps) {
+            if (std::string(d.legend) != c.legend) continue;
+            const std::string problems = Joined(DescribeMapFile(d.bytes).problems);
+            EXPECT_NE(problems.find(c.problem), std::string::npos) << c.legend << ": " << problems;
+        }
+    }
+}
+
+TEST(MapReport, ZeroTrailNumberAndTrailingBytes) {
+    std::vector<std::uint8_t> bytes = SampleMapBytes();
+    PatchU32(bytes, bytes.size() - kTrailRecordBytes + 16, 0);
+    bytes.push_back(0);
+    const MapReport r = DescribeMapFile(bytes);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(Joined(r.problems).find("번호가 0인"), std::string::npos);
+    EXPECT_NE(Joined(r.lines).find("끝에 읽지 않는 1바이트"), std::string::npos);
+}
+
+TEST(BmpInfo, ReadsHeaderKinds) {
+    std::vector<std::uint8_t> bmp = SampleBitmap();
+    BmpInfo info = ReadBmpInfo(bmp);
+    EXPECT_TRUE(info.valid);
+    EXPECT_EQ(info.width, 4);
+    EXPECT_EQ(info.height, 3);
+    EXPECT_FALSE(info.topDown);
+    PatchU32(bmp, 22, static_cast<std::uint32_t>(-3));
+    info = ReadBmpInfo(bmp);
+    EXPECT_TRUE(info.topDown);
+    EXPECT_EQ(info.height, 3);
+    bmp[0] = 'X';
+    EXPECT_FALSE(ReadBmpInfo(bmp).valid);
+    EXPECT_FALSE(ReadBmpInfo({}).valid);
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+// Small pieces both command-line tools share: strict number arguments and a
+// progress line on standard error.
+#pragma once
+
+#include <unistd.h>
+
+#include <charconv>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string_view>
+
+// A whole decimal number in [low, high]; false for anything else.
+inline bool ParseIntArgument(std::string_view text, long low, long high, long& value) {
+    long parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high) return false;
+    value = parsed;
+    return true;
+}
+
+// Shows "label: 42%" on standard error, at most a few times a second, only
+// when standard error is a terminal and the input is large.
+class ProgressLine {
+public:
+    ProgressLine(const char* label, std::uint64_t total, std::uint64_t largeFrom = 4u << 20)
+        : label_(label), total_(total), shown_(total >= largeFrom && ::isatty(STDERR_FILENO)) {}
+    void Update(std::uint64_t done) {
+        if (!shown_) return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(200)) return;
+        last_ = now;
+        std::fprintf(stderr, "\r%s: %3u%%", label_, static_cast<unsigned>(done * 100 / total_));
+        std::fflush(stderr);
+    }
+    void Done() {
+        if (shown_) std::fprintf(stderr, "\r%s: 100%%\n", label_);
+    }
+
+private:
+    const char* label_;
+    std::uint64_t total_;
+    bool shown_;
+    std::chrono::steady_clock::time_point last_{};
+};

@@ -1,0 +1,379 @@
+// vorneka-mkmap: makes a map file (.bex) for Vorneka from a scanned or
+// drawn map picture, and describes map files.
+//
+//   vorneka-mkmap --image scan.png --ref1 X,Y,LON,LAT --ref2 X,Y,LON,LAT -o map.bex
+//   vorneka-mkmap --ozi scan.map [--marks places.csv] [--gpx trails.gpx] -o map.bex
+//   vorneka-mkmap --info map.bex
+//
+// The picture may be anything Qt reads (PNG, JPEG, BMP, TIFF, ...); it is
+// written into the file as a 24-bit BMP, transparent parts on white. Exit
+// status: 0 done, 1 an input or the output failed, 2 the command line is
+// wrong.
+#include <QBuffer>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QImage>
+#include <QImageReader>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "map/calibration.h"
+#include "map/gpx_trails.h"
+#include "map/import_text.h"
+#include "map/map_build.h"
+#include "map/map_file.h"
+#include "map/map_limits.h"
+#include "map/map_report.h"
+#include "map/map_writer.h"
+#include "map/mark_csv.h"
+#include "map/ozi_calibration.h"
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+const char kUsage[] =
+    "사용법:\n"
+    "  vorneka-mkmap --image 그림 --ref1 X,Y,경도,위도 --ref2 X,Y,경도,위도 [선택] -o 지도.bex\n"
+    "  vorneka-mkmap --ozi 보정.map [--image 그림] [선택] -o 지도.bex\n"
+    "  vorneka-mkmap --info 지도.bex\n"
+    "\n"
+    "지도 그림과 두 기준점으로 Vorneka 지도 파일(.bex)을 만듭니다.\n"
+    "  --image 파일        지도 그림 (PNG, JPEG, BMP, TIFF 등). 파일 안에는 24비트 BMP로 들어갑니다.\n"
+    "  --ref1 X,Y,경도,위도  기준점 1: 그림의 픽셀 x, y (왼쪽 위가 0, 0)와 그곳의 경도, 위도(십진 도)\n"
+    "  --ref2 X,Y,경도,위도  기준점 2 (기준점 1과 x, y, 경도, 위도가 모두 달라야 합니다)\n"
+    "  --ozi 파일          OziExplorer 보정 파일(.map)의 기준점을 씁니다. --image가 없으면\n"
+    "                      보정 파일에 적힌 그림을 보정 파일 옆에서 찾습니다.\n"
+    "  --marks 파일        지명 목록 CSV: 한 줄에 이름,경도,위도 (UTF-8)\n"
+    "  --gpx 파일          GPX의 트랙과 경로를 등산로로 넣습니다 (여러 번 쓸 수 있음).\n"
+    "                      트랙/경로마다 등산로 번호 하나, 이름 있는 점은 이름 있는 꼭짓점이 됩니다.\n"
+    "  --gpx-only tracks|routes  GPX에서 트랙만 또는 경로만 씁니다.\n"
+    "  --waypoint-marks    GPX의 웨이포인트(wpt)도 지명으로 넣습니다.\n"
+    "  -o, --output 파일   만들 지도 파일\n"
+    "  --info 파일         지도 파일에 무엇이 들어 있는지, 손상되었으면 무엇이 잘못인지 보여줍니다.\n"
+    "  -h, --help          이 도움말\n"
+    "\n"
+    "이름은 UTF-8로 읽어 지도 파일에는 CP949로 씁니다.\n";
+
+void Error(const std::string& text) { std::fprintf(stderr, "vorneka-mkmap: %s\n", text.c_str()); }
+void Warn(const std::string& text) { std::fprintf(stderr, "vorneka-mkmap: 주의: %s\n", text.c_str()); }
+
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        Error(path + ": 파일이 없거나 보통 파일이 아닙니다.");
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        Error(path + ": 읽을 수 없습니다.");
+        return false;
+    }
+    return true;
+}
+
+// "X,Y,LON,LAT" of a reference point.
+std::optional<CalibrationPoint> ParseReference(const std::string& text, const char* label) {
+    std::vector<std::string_view> f;
+    std::string_view rest = text;
+    for (;;) {
+        const std::size_t comma = rest.find(',');
+        f.push_back(rest.substr(0, comma));
+        if (comma == std::string_view::npos) break;
+        rest.remove_prefix(comma + 1);
+    }
+    if (f.size() != 4) return std::nullopt;
+    const auto x = ParseStrictInt(f[0]), y = ParseStrictInt(f[1]);
+    const auto lon = ParseStrictDouble(f[2]), lat = ParseStrictDouble(f[3]);
+    if (!x || !y || !lon || !lat || std::abs(*lon) > 180 || std::abs(*lat) > 90) return std::nullopt;
+    return CalibrationPoint{*x, *y, *lon, *lat, label};
+}
+
+struct Options {
+    std::string image, ozi, marks, output, info;
+    std::vector<std::string> gpx;
+    std::optional<CalibrationPoint> ref1, ref2;
+    bool useTracks = true, useRoutes = true, waypointMarks = false;
+};
+
+// Returns -1 to go on, otherwise the exit status.
+int ParseArguments(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) {
+                Error(arg + " 뒤에 값이 있어야 합니다.");
+                return false;
+            }
+            into = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--image") {
+            if (!value(o.image)) return kExitUsage;
+        } else if (arg == "--ozi") {
+            if (!value(o.ozi)) return kExitUsage;
+        } else if (arg == "--marks") {
+            if (!value(o.marks)) return kExitUsage;
+        } else if (arg == "--gpx") {
+            if (!value(v)) return kExitUsage;
+            o.gpx.push_back(v);
+        } else if (arg == "--gpx-only") {
+            if (!value(v)) return kExitUsage;
+            if (v != "tracks" && v != "routes") {
+                Error("--gpx-only 에는 tracks 또는 routes를 씁니다.");
+                return kExitUsage;
+            }
+            o.useTracks = v == "tracks";
+            o.useRoutes = v == "routes";
+        } else if (arg == "--waypoint-marks") {
+            o.waypointMarks = true;
+        } else if (arg == "--ref1" || arg == "--ref2") {
+            if (!value(v)) return kExitUsage;
+            auto ref = ParseReference(v, arg == "--ref1" ? "기준점 1" : "기준점 2");
+            if (!ref) {
+                Error(arg + " \"" + v + "\": X,Y,경도,위도 꼴이어야 합니다 (예: 120,80,127.0125,37.6540).");
+                return kExitUsage;
+            }
+            (arg == "--ref1" ? o.ref1 : o.ref2) = ref;
+        } else if (arg == "-o" || arg == "--output") {
+            if (!value(o.output)) return kExitUsage;
+        } else if (arg == "--info") {
+            if (!value(o.info)) return kExitUsage;
+        } else {
+            Error("알 수 없는 인자 \"" + arg + "\" (--help 참고)");
+            return kExitUsage;
+        }
+    }
+    if (!o.info.empty()) {
+        if (!o.image.empty() || !o.ozi.empty() || !o.output.empty() || o.ref1 || o.ref2) {
+            Error("--info 는 다른 인자와 함께 쓰지 않습니다.");
+            return kExitUsage;
+        }
+        return -1;
+    }
+    if (o.output.empty()) {
+        Error("만들 지도 파일을 -o 로 주십시오 (--help 참고).");
+        return kExitUsage;
+    }
+    if (!o.ozi.empty() && (o.ref1 || o.ref2)) {
+        Error("--ozi 와 --ref1/--ref2 는 함께 쓰지 않습니다.");
+        return kExitUsage;
+    }
+    if (o.ozi.empty() && !(o.ref1 && o.ref2)) {
+        Error("기준점이 필요합니다: --ref1 과 --ref2, 또는 --ozi.");
+        return kExitUsage;
+    }
+    if (o.ozi.empty() && o.image.empty()) {
+        Error("지도 그림을 --image 로 주십시오.");
+        return kExitUsage;
+    }
+    return -1;
+}
+
+// The picture named in a calibration file: as written, then its file name
+// beside the calibration file (the maker's folders rarely exist here).
+std::string ImageBesideCalibration(const std::string& oziPath, const std::string& named) {
+    namespace fs = std::filesystem;
+    std::string name = named;
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    const fs::path dir = fs::path(oziPath).parent_path();
+    std::error_code ec;
+    for (const fs::path& candidate : {fs::path(name), dir / name, dir / fs::path(name).filename()})
+        if (fs::is_regular_file(candidate, ec)) return candidate.string();
+    return {};
+}
+
+bool LoadImage(const std::string& path, QImage& image) {
+    QImageReader reader(QString::fromStdString(path));
+    reader.setAutoTransform(true);
+    const QSize size = reader.size();
+    if (size.isValid() && static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) >
+                              kMaxMapPixels) {
+        Error(FormatC("%s: 그림이 %d x %d 픽셀로 너무 큽니다 (최대 %llu만 픽셀).", path.c_str(), size.width(),
+                      size.height(), static_cast<unsigned long long>(kMaxMapPixels / 10000)));
+        return false;
+    }
+    reader.setAllocationLimit(static_cast<int>(kMaxMapPixels * 4 / (1024 * 1024)) + 1);
+    image = reader.read();
+    if (image.isNull()) {
+        Error(path + ": 그림을 읽을 수 없습니다 (" + reader.errorString().toStdString() + ").");
+        return false;
+    }
+    return true;
+}
+
+// The picture as a 24-bit bottom-up BMP, transparent parts on white.
+std::vector<std::uint8_t> ToBmp(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    return MakeBmp24(image.width(), image.height(), [&](std::int32_t x, std::int32_t y) -> std::uint32_t {
+        const QRgb p = reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+        const int a = qAlpha(p);
+        auto over = [a](int c) { return static_cast<std::uint32_t>((c * a + 255 * (255 - a) + 127) / 255); };
+        return over(qRed(p)) << 16 | over(qGreen(p)) << 8 | over(qBlue(p));
+    });
+}
+
+// Whether Qt decodes the embedded picture, as the program will.
+std::string TryDecode(std::span<const std::uint8_t> bmp) {
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(bmp.data()),
+                                               static_cast<qsizetype>(bmp.size()));
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer, "BMP");
+    reader.setAllocationLimit(static_cast<int>(kMaxMapPixels * 4 / (1024 * 1024)) + 1);
+    const QSize size = reader.size();
+    if (size.isValid() &&
+        static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) > kMaxMapPixels)
+        return "그림이 너무 커서 Vorneka가 읽지 않습니다.";
+    const QImage image = reader.read();
+    if (image.isNull()) return "그림을 BMP로 풀 수 없습니다 (" + reader.errorString().toStdString() + ").";
+    return {};
+}
+
+int ShowInfo(const std::string& path) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(path, bytes)) return kExitFailed;
+    MapReport report = DescribeMapFile(bytes);
+    if (!report.bitmap.empty() && report.problems.empty()) {
+        const std::string decodeProblem = TryDecode(report.bitmap);
+        if (!decodeProblem.empty()) report.problems.push_back(decodeProblem);
+    }
+    std::printf("%s\n", path.c_str());
+    for (const std::string& line : report.lines) std::printf("  %s\n", line.c_str());
+    if (report.problems.empty()) {
+        std::printf("이상 없음: Vorneka가 읽을 수 있는 지도 파일입니다.\n");
+        return 0;
+    }
+    std::printf("손상된 지도 파일입니다:\n");
+    for (const std::string& p : report.problems) std::printf("  - %s\n", p.c_str());
+    return kExitFailed;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    std::error_code ec;
+    return !a.empty() && std::filesystem::equivalent(a, b, ec);
+}
+
+int MakeMap(Options& o) {
+    MapBuildInput input;
+    if (!o.ozi.empty()) {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadWholeFile(o.ozi, bytes)) return kExitFailed;
+        const OziResult ozi = ParseOziMap(bytes);
+        if (!ozi.ok) {
+            Error(o.ozi + ": " + ozi.error);
+            return kExitFailed;
+        }
+        for (const std::string& w : ozi.calibration.warnings) Warn(o.ozi + ": " + w);
+        input.calibration = ozi.calibration.points;
+        if (o.image.empty()) {
+            o.image = ImageBesideCalibration(o.ozi, ozi.calibration.imageFile);
+            if (o.image.empty()) {
+                Error(o.ozi + ": 보정 파일에 적힌 그림 \"" + ozi.calibration.imageFile +
+                      "\"을(를) 찾을 수 없습니다. --image 로 주십시오.");
+                return kExitFailed;
+            }
+        }
+        QImage probe;
+        if (ozi.calibration.imageWidth > 0) {
+            const QSize size = QImageReader(QString::fromStdString(o.image)).size();
+            if (size.isValid() && (size.width() != ozi.calibration.imageWidth ||
+                                   size.height() != ozi.calibration.imageHeight)) {
+                Error(FormatC("%s: 보정 파일은 %d x %d 픽셀 그림의 것인데 %s은(는) %d x %d 픽셀입니다.", o.ozi.c_str(),
+                              ozi.calibration.imageWidth, ozi.calibration.imageHeight, o.image.c_str(), size.width(),
+                              size.height()));
+                return kExitFailed;
+            }
+        }
+    } else {
+        input.calibration = {*o.ref1, *o.ref2};
+    }
+    for (const std::string* in : {&o.image, &o.ozi, &o.marks})
+        if (SamePath(*in, o.output)) {
+            Error("만들 지도 파일이 입력 파일 " + *in + "과(와) 같습니다.");
+            return kExitUsage;
+        }
+
+    if (!o.marks.empty()) {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadWholeFile(o.marks, bytes)) return kExitFailed;
+        MarkCsvResult marks = ParseMarkCsv(bytes);
+        if (!marks.ok) {
+            Error(o.marks + ": " + marks.error);
+            return kExitFailed;
+        }
+        if (marks.readAsCp949) Warn(o.marks + ": UTF-8이 아니어서 CP949로 읽었습니다.");
+        input.marks = std::move(marks.marks);
+    }
+    for (const std::string& path : o.gpx) {
+        std::vector<std::uint8_t> bytes;
+        if (!ReadWholeFile(path, bytes)) return kExitFailed;
+        GpxResult gpx = ParseGpx(bytes);
+        if (!gpx.ok) {
+            Error(path + ": " + gpx.error);
+            return kExitFailed;
+        }
+        input.gpx.push_back(std::move(gpx.data));
+    }
+    input.useTracks = o.useTracks;
+    input.useRoutes = o.useRoutes;
+    input.waypointMarks = o.waypointMarks;
+
+    QImage image;
+    if (!LoadImage(o.image, image)) return kExitFailed;
+    input.imageWidth = image.width();
+    input.imageHeight = image.height();
+    MapBuildResult built = BuildMapContent(input);
+    if (!built.ok) {
+        Error(built.error);
+        return kExitFailed;
+    }
+    for (const std::string& w : built.warnings) Warn(w);
+    if (!o.gpx.empty() && built.trailCount == 0) Warn("GPX 파일에 등산로로 쓸 트랙이나 경로가 없습니다.");
+
+    const std::vector<std::uint8_t> bmp = ToBmp(image);
+    image = QImage();
+    built.content.bitmap = bmp;
+    const std::vector<std::uint8_t> file = WriteMapFile(built.content);
+
+    // The file must be one the program reads back as it was meant.
+    MapFile check;
+    if (ParseMapFile(file, true, check) != MapFileResult::Loaded || TryDecode(check.bitmap) != "") {
+        Error("만든 지도 파일을 다시 읽을 수 없습니다. 파일을 쓰지 않았습니다.");
+        return kExitFailed;
+    }
+    if (!SaveFileBytes(o.output, file)) {
+        Error(o.output + ": 쓸 수 없습니다.");
+        return kExitFailed;
+    }
+    std::printf("%s: 그림 %d x %d 픽셀, 지명 %zu개, 등산로 %u개(꼭짓점 %zu개), %zu바이트\n", o.output.c_str(),
+                input.imageWidth, input.imageHeight, built.content.marks.size(), built.trailCount,
+                built.content.trail.size(), file.size());
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    const int parsed = ParseArguments(argc, argv, options);
+    if (parsed >= 0) return parsed;
+    // The image format plugins are found through the application object.
+    int qtArgc = 1;
+    QCoreApplication app(qtArgc, argv);
+    return options.info.empty() ? MakeMap(options) : ShowInfo(options.info);
+}

@@ -1,0 +1,231 @@
+// vorneka-record: the program's reader loop and recording without a window.
+// Turns a logger's NMEA file, standard input or a live port into a track
+// file that the program reads as an earlier track.
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "common/cli.h"
+#include "core/records.h"
+#include "gps/byte_source.h"
+#include "gps/reader_loop.h"
+#include "gps/recording.h"
+#include "gps/settings_file.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "사용법: vorneka-record [--folder DIR] [--interval N] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
+    "                      [--baud N] [--program-folder DIR] [--gpsd-port N] [--no-reconnect] [INPUT]\n"
+    "\n"
+    "NMEA 바이트를 읽어 프로그램과 똑같이 궤적화일(Vorneka-YYYYMMDDhhmm.bxt)과 백업화일을 만듭니다.\n"
+    "  INPUT            NMEA 화일, 표준입력은 -, 또는 통신포트 COM1: .. COM9:, GPSD: (기본: -)\n"
+    "  --folder DIR     화일을 만들 폴더 (기본: 현재 폴더)\n"
+    "  --interval N     N번째 위치마다 궤적점으로 보관 (1..65535, 기본: 5)\n"
+    "  --clock TIME     산행 시작 시각, 화일 이름에 쓰임 (기본: 지금 시각)\n"
+    "  --baud N         통신포트 속도 (4800, 9600, 19200, 38400; 기본: 4800)\n"
+    "  --program-folder DIR  COMn: 연결을 찾는 폴더 (기본: 이 프로그램의 폴더)\n"
+    "  --gpsd-port N    GPSD:의 gpsd 포트 (기본: 2947)\n"
+    "  --no-reconnect   통신포트가 끊기면 기다리지 않고 끝냄\n"
+    "입력이 끝나면(포트는 Ctrl-C) 끝 줄을 쓰고 한 줄 요약을 출력합니다.\n";
+
+std::atomic<bool> gRunning{true};
+std::atomic<ByteSource*> gSource{nullptr};
+
+void OnStopSignal(int) {
+    gRunning.store(false);
+    if (ByteSource* source = gSource.load()) source->Wake();  // an eventfd write: safe here
+}
+
+// Counts the bytes taken, for the progress line.
+class CountingSource final : public ByteSource {
+public:
+    CountingSource(ByteSource& inner, ProgressLine& progress) : inner_(inner), progress_(progress) {}
+    ReadResult Read(std::uint8_t& byte) override {
+        const ReadResult result = inner_.Read(byte);
+        if (result == ReadResult::Byte && (++count_ & 0xFFFF) == 0) progress_.Update(count_);
+        return result;
+    }
+    void Wake() override { inner_.Wake(); }
+
+private:
+    ByteSource& inner_;
+    ProgressLine& progress_;
+    std::uint64_t count_ = 0;
+};
+
+bool ParseClock(std::string_view text, LocalTime& clock) {
+    int year, month, day, hour, minute, second;
+    char tail = 0;
+    const std::string copy(text);
+    if (std::sscanf(copy.c_str(), "%4d-%2d-%2d %2d:%2d:%2d%c", &year, &month, &day, &hour, &minute, &second,
+                    &tail) != 6) {
+        return false;
+    }
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 59 || hour < 0 || minute < 0 || second < 0) {
+        return false;
+    }
+    clock = LocalTime{year, month, 0, day, hour, minute, second, 0};
+    return true;
+}
+
+LocalTime ClockNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return LocalTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_wday, local.tm_mday,
+                     local.tm_hour,        local.tm_min,     local.tm_sec,  0};
+}
+
+std::string ExecutableFolder() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    return error ? std::string(".") : self.parent_path().string();
+}
+
+int Refuse(const char* what, std::string_view value) {
+    std::fprintf(stderr, "vorneka-record: %s: %.*s\n(도움말: vorneka-record --help)\n", what,
+                 static_cast<int>(value.size()), value.data());
+    return 2;
+}
+
+bool IsPortName(std::string_view input) {
+    return input == "GPSD:" || (input.size() == 5 && input.substr(0, 3) == "COM" && input[4] == ':');
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string folder = ".";
+    std::string input = "-";
+    std::string programFolder = ExecutableFolder();
+    long interval = -1, baud = 4800, gpsdPort = 2947;
+    bool reconnect = true, haveInput = false, haveClock = false;
+    LocalTime clock{};
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) return false;
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--folder") {
+            if (!value(v) || v.empty()) return Refuse("--folder 에 폴더가 없습니다", arg);
+            folder = v;
+        } else if (arg == "--interval") {
+            if (!value(v) || !ParseIntArgument(v, 1, 65535, interval)) return Refuse("--interval 은 1..65535", v);
+        } else if (arg == "--clock") {
+            if (!value(v) || !ParseClock(v, clock)) return Refuse("--clock 은 \"YYYY-MM-DD HH:MM:SS\"", v);
+            haveClock = true;
+        } else if (arg == "--baud") {
+            if (!value(v) || !ParseIntArgument(v, 1, 4000000, baud) || SerialSpeedCode(static_cast<int>(baud)) == 0) {
+                return Refuse("지원하지 않는 속도", v);
+            }
+        } else if (arg == "--program-folder") {
+            if (!value(v) || v.empty()) return Refuse("--program-folder 에 폴더가 없습니다", arg);
+            programFolder = v;
+        } else if (arg == "--gpsd-port") {
+            if (!value(v) || !ParseIntArgument(v, 1, 65535, gpsdPort)) return Refuse("--gpsd-port 는 1..65535", v);
+        } else if (arg == "--no-reconnect") {
+            reconnect = false;
+        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
+            return Refuse("알 수 없는 옵션", arg);
+        } else if (haveInput) {
+            return Refuse("입력은 하나만 줄 수 있습니다", arg);
+        } else {
+            input = arg;
+            haveInput = true;
+        }
+    }
+    struct stat folderInfo{};
+    if (::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) {
+        return Refuse("폴더가 없습니다", folder);
+    }
+
+    // The program's own defaults, from its default configuration line.
+    Settings settings;
+    LoadSettingsFromBytes(kDefaultSettingsLine, settings);
+    settings.storageFolder[0] = u'\\';
+    settings.storageFolder[1] = u'\0';
+    if (interval > 0) settings.trackInterval = static_cast<std::uint16_t>(interval);
+    settings.baudRate = static_cast<int>(baud);
+
+    std::unique_ptr<ByteSource> source;
+    std::uint64_t inputBytes = 0;
+    const bool isPort = IsPortName(input);
+    if (isPort) {
+        PortOptions options;
+        options.baudRate = settings.baudRate;
+        options.gpsd.port = static_cast<int>(gpsdPort);
+        options.reconnect = reconnect;
+        PortOpenResult result = PortOpenResult::OpenFailed;
+        source = OpenPortSource(ResolvePort(input, programFolder), options, result);
+        if (!source) {
+            std::fprintf(stderr, "vorneka-record: %s (%s)\n",
+                         result == PortOpenResult::SetupFailed ? "SetCommState false" : "통신포트 열기 실패",
+                         input.c_str());
+            return 1;
+        }
+    } else {
+        source = OpenFileSource(input);
+        if (!source) {
+            std::fprintf(stderr, "vorneka-record: 입력을 열 수 없습니다: %s (%s)\n", input.c_str(),
+                         std::strerror(errno));
+            return 1;
+        }
+        struct stat info{};
+        if (input != "-" && ::stat(input.c_str(), &info) == 0) inputBytes = static_cast<std::uint64_t>(info.st_size);
+    }
+
+    Hike hike;
+    CreateStores(hike.stores, settings.trailsIncluded != 0);
+    SharedSettings shared;
+    shared.Set(settings);
+    Recorder recorder;
+    recorder.storageRoot = folder;
+    recorder.showMessage = [](std::string_view text, std::string_view caption) {
+        std::fprintf(stderr, "vorneka-record: [%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
+                     static_cast<int>(text.size()), text.data());
+    };
+    if (CreateTrackFile(recorder, hike, settings, haveClock ? clock : ClockNow()) != CreateTrackResult::Created) {
+        return 1;
+    }
+
+    ProgressLine progress("vorneka-record", inputBytes);
+    CountingSource counted(*source, progress);
+    gSource.store(&counted);
+    struct sigaction stop{};
+    stop.sa_handler = OnStopSignal;  // no SA_RESTART: a blocked read returns and the loop looks at the flag
+    ::sigaction(SIGINT, &stop, nullptr);
+    ::sigaction(SIGTERM, &stop, nullptr);
+
+    ReaderLoop loop;
+    ReaderEnv env{hike, shared, &recorder, {}};
+    RunReaderLoop(counted, loop, env, gRunning, isPort ? std::chrono::milliseconds(1) : std::chrono::milliseconds(0));
+    gSource.store(nullptr);
+    progress.Done();
+
+    const bool complete = CloseTrackFile(recorder, true);
+    FinishRecorder(recorder);
+    std::printf("기록 %u개, TrackPoint %u개, %s\n", RecordedFixCount(recorder),
+                StoreCount(hike.stores.trackPoints), recorder.file.path.c_str());
+    ReleaseStores(hike.stores);
+    if (!complete) {
+        std::fprintf(stderr, "vorneka-record: 궤적화일에 다 쓰지 못했습니다: %s\n", recorder.file.path.c_str());
+        return 1;
+    }
+    return 0;
+}

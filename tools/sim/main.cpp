@@ -1,0 +1,363 @@
+// vorneka-sim: a GPS receiver on standard output or on a pseudo-terminal.
+// It plays an NMEA log, or sends GGA, GSA, GSV and RMC at a given rate along
+// a track file, a GPX track or a straight walk.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/cli.h"
+#include "core/text.h"
+#include "gps/nmea_synth.h"
+#include "gps/sim_route.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "사용법: vorneka-sim [옵션] INPUT\n"
+    "        vorneka-sim [옵션] --walk LON,LAT[,COUNT]\n"
+    "\n"
+    "GPS 수신기 흉내: NMEA 기록을 그대로 보내거나, 궤적화일(.bxt)이나 GPX 궤적을 따라\n"
+    "GGA, GSA, GSV, RMC 문장을 만들어 보냅니다.\n"
+    "  INPUT              .bxt 또는 .gpx 는 궤적, 그 밖의 화일은 NMEA 기록 (- 는 표준입력)\n"
+    "  --format F         nmea, bxt, gpx 중 하나로 INPUT 을 읽음 (기본: 확장자로 판단)\n"
+    "  --walk LON,LAT[,N] 그 점에서 북동쪽으로 걷는 궤적 (N 개 위치, 기본: 끝없이)\n"
+    "  --rate HZ          초당 위치 수 (0.1..50, 기본: 1); NMEA 기록은 RMC 문장마다 쉼,\n"
+    "                     모든 점에 시각이 있는 궤적은 빠르기와 상관없이 그 시각을 씀\n"
+    "  --fast             기다리지 않고 최대한 빨리 보냄\n"
+    "  --sentences LIST   보낼 문장 (기본: GGA,GSA,GSV,RMC)\n"
+    "  --start TIME       첫 위치의 UTC 시각 \"YYYY-MM-DD HH:MM:SS\" (기본: 궤적의 시각, 없으면 지금)\n"
+    "  --pty DIR          가상 단말을 만들어 DIR/COM1: 로 연결하고 그리로 보냄\n"
+    "  --port NAME        --pty 의 연결 이름 (COM1: .. COM9:, 기본: COM1:)\n"
+    "  --drain-timeout S  끝난 뒤 읽는 쪽이 다 읽기를 기다리는 초 (기본: 30)\n";
+
+std::atomic<bool> gStop{false};
+void OnStop(int) { gStop.store(true); }
+
+int Refuse(const char* what, std::string_view value) {
+    std::fprintf(stderr, "vorneka-sim: %s: %.*s\n(도움말: vorneka-sim --help)\n", what, static_cast<int>(value.size()),
+                 value.data());
+    return 2;
+}
+
+bool ReadAll(const std::string& path, std::string& bytes) {
+    if (path == "-") {
+        std::ostringstream text;
+        text << std::cin.rdbuf();
+        bytes = text.str();
+        return true;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    bytes = text.str();
+    return !in.bad();
+}
+
+bool WriteAllBytes(int fd, std::string_view bytes) {
+    while (!bytes.empty() && !gStop.load()) {
+        const ssize_t done = ::write(fd, bytes.data(), bytes.size());
+        if (done > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(done));
+        } else if (done < 0 && errno != EINTR) {
+            return false;
+        }
+    }
+    return bytes.empty();
+}
+
+// Degrees and metres between two nearby points (equirectangular).
+void CourseAndSpeed(const RoutePoint& from, const RoutePoint& to, double seconds, double& course, double& knots) {
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr double kMetresPerDegree = 111195.0;
+    const double dx = (to.lon - from.lon) * std::cos(from.lat * kPi / 180.0) * kMetresPerDegree;
+    const double dy = (to.lat - from.lat) * kMetresPerDegree;
+    const double metres = std::sqrt(dx * dx + dy * dy);
+    if (metres < 0.01) return;  // keep the previous course when standing
+    course = std::fmod(std::atan2(dx, dy) * 180.0 / kPi + 360.0, 360.0);
+    knots = seconds > 0 ? metres / seconds / 0.514444 : 0;
+}
+
+struct Output {
+    int fd = STDOUT_FILENO;
+    int masterFd = -1, terminalFd = -1;
+    std::string link;
+
+    // A pseudo-terminal in raw mode whose terminal side is linked as `name`
+    // in `folder`. The simulator holds the terminal side open itself, so the
+    // reader may close and reopen it (a settings change) without a hang-up.
+    bool OpenPty(const std::string& folder, const std::string& name) {
+        masterFd = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (masterFd < 0 || ::grantpt(masterFd) != 0 || ::unlockpt(masterFd) != 0) return false;
+        const char* terminal = ::ptsname(masterFd);
+        if (terminal == nullptr) return false;
+        terminalFd = ::open(terminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (terminalFd < 0) return false;
+        termios tio{};
+        ::tcgetattr(terminalFd, &tio);
+        ::cfmakeraw(&tio);
+        ::tcsetattr(terminalFd, TCSANOW, &tio);
+        link = (std::filesystem::path(folder) / name).string();
+        std::error_code error;
+        std::filesystem::remove(link, error);
+        std::filesystem::create_symlink(terminal, link, error);
+        if (error) {
+            link.clear();
+            return false;
+        }
+        fd = masterFd;
+        std::fprintf(stderr, "vorneka-sim: %s -> %s\n", std::filesystem::path(link).c_str(), terminal);
+        return true;
+    }
+
+    // Waits until the reader has taken every byte sent, so none is lost
+    // when the terminal goes away.
+    void Drain(double timeoutSeconds) const {
+        if (terminalFd < 0) return;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+        int waiting = 1;
+        while (!gStop.load() && std::chrono::steady_clock::now() < until) {
+            if (::ioctl(terminalFd, FIONREAD, &waiting) != 0 || waiting == 0) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the reader finishes its last line
+    }
+
+    ~Output() {
+        if (!link.empty()) ::unlink(link.c_str());
+        if (terminalFd >= 0) ::close(terminalFd);
+        if (masterFd >= 0) ::close(masterFd);
+    }
+};
+
+struct Pacer {
+    bool fast = false;
+    double rate = 1;
+    std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+    // Waits for the start of epoch `k`.
+    void WaitFor(std::uint64_t k) const {
+        if (fast) return;
+        const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                     std::chrono::duration<double>(static_cast<double>(k) / rate));
+        while (!gStop.load() && std::chrono::steady_clock::now() < due) {
+            std::this_thread::sleep_until(std::min(due, std::chrono::steady_clock::now() + std::chrono::milliseconds(100)));
+        }
+    }
+};
+
+struct Sentences {
+    bool gga = true, gsa = true, gsv = true, rmc = true;
+    bool Parse(std::string_view list) {
+        gga = gsa = gsv = rmc = false;
+        FieldSplitter names(list, ",");
+        std::string_view name;
+        bool any = false;
+        while (names.Next(name)) {
+            if (name == "GGA") gga = true;
+            else if (name == "GSA") gsa = true;
+            else if (name == "GSV") gsv = true;
+            else if (name == "RMC") rmc = true;
+            else return false;
+            any = true;
+        }
+        return any;
+    }
+};
+
+bool ParseStart(std::string_view text, std::int64_t& millis) {
+    std::string iso(text);
+    if (iso.size() == 19 && iso[10] == ' ') iso[10] = 'T';
+    millis = ParseIsoTime(iso);
+    return millis >= 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string input, format, ptyFolder, portName = "COM1:";
+    double rate = 1, drainTimeout = 30;
+    bool fast = false, walk = false;
+    double walkLon = 0, walkLat = 0;
+    long walkCount = -1;
+    std::int64_t startMillis = -1;
+    Sentences sentences;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        std::string_view v;
+        auto value = [&]() {
+            if (i + 1 >= argc) return false;
+            v = argv[++i];
+            return true;
+        };
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "--rate") {
+            if (!value()) return Refuse("--rate 에 값이 없습니다", arg);
+            rate = ReadDouble(v);
+            if (!(rate >= 0.1 && rate <= 50)) return Refuse("--rate 는 0.1..50", v);
+        } else if (arg == "--fast") {
+            fast = true;
+        } else if (arg == "--format") {
+            if (!value() || (v != "nmea" && v != "bxt" && v != "gpx")) return Refuse("--format 은 nmea, bxt, gpx", v);
+            format = v;
+        } else if (arg == "--sentences") {
+            if (!value() || !sentences.Parse(v)) return Refuse("--sentences 는 GGA,GSA,GSV,RMC 중에서", v);
+        } else if (arg == "--start") {
+            if (!value() || !ParseStart(v, startMillis)) return Refuse("--start 는 \"YYYY-MM-DD HH:MM:SS\"", v);
+        } else if (arg == "--pty") {
+            if (!value() || v.empty()) return Refuse("--pty 에 폴더가 없습니다", arg);
+            ptyFolder = v;
+        } else if (arg == "--port") {
+            if (!value() || v.size() != 5 || v.substr(0, 3) != "COM" || v[3] < '1' || v[3] > '9' || v[4] != ':') {
+                return Refuse("--port 는 COM1: .. COM9:", v);
+            }
+            portName = v;
+        } else if (arg == "--drain-timeout") {
+            long seconds = 0;
+            if (!value() || !ParseIntArgument(v, 0, 3600, seconds)) return Refuse("--drain-timeout 은 0..3600", v);
+            drainTimeout = static_cast<double>(seconds);
+        } else if (arg == "--walk") {
+            if (!value()) return Refuse("--walk 에 값이 없습니다", arg);
+            FieldSplitter parts(v, ",");
+            std::string_view lon, lat, count;
+            if (!parts.Next(lon) || !parts.Next(lat)) return Refuse("--walk 는 LON,LAT[,COUNT]", v);
+            walkLon = ReadDouble(lon);
+            walkLat = ReadDouble(lat);
+            if (std::fabs(walkLon) > 180 || std::fabs(walkLat) > 89 || (walkLon == 0 && walkLat == 0)) {
+                return Refuse("--walk 의 좌표가 잘못되었습니다", v);
+            }
+            if (parts.Next(count) && !ParseIntArgument(count, 1, 100000000, walkCount)) {
+                return Refuse("--walk 의 COUNT 는 1 이상", count);
+            }
+            walk = true;
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            return Refuse("알 수 없는 옵션", arg);
+        } else if (!input.empty()) {
+            return Refuse("입력은 하나만 줄 수 있습니다", arg);
+        } else {
+            input = arg;
+        }
+    }
+    if (input.empty() == !walk) return Refuse("INPUT 이나 --walk 중 하나가 필요합니다", "");
+    if (format.empty() && !walk) {
+        const std::string ext = std::filesystem::path(input).extension().string();
+        format = ext == ".bxt" ? "bxt" : ext == ".gpx" ? "gpx" : "nmea";
+    }
+
+    std::string bytes;
+    if (!walk && !ReadAll(input, bytes)) {
+        std::fprintf(stderr, "vorneka-sim: 입력을 읽을 수 없습니다: %s\n", input.c_str());
+        return 1;
+    }
+    std::vector<RoutePoint> route;
+    if (!walk && format != "nmea") {
+        route = ReadRoute(bytes, format == "bxt" ? RouteFormat::TrackFile : RouteFormat::Gpx);
+        if (route.empty()) {
+            std::fprintf(stderr, "vorneka-sim: 궤적에 위치가 없습니다: %s\n", input.c_str());
+            return 1;
+        }
+    }
+
+    ::signal(SIGPIPE, SIG_IGN);
+    struct sigaction stop{};
+    stop.sa_handler = OnStop;
+    ::sigaction(SIGINT, &stop, nullptr);
+    ::sigaction(SIGTERM, &stop, nullptr);
+
+    Output out;
+    if (!ptyFolder.empty() && !out.OpenPty(ptyFolder, portName)) {
+        std::fprintf(stderr, "vorneka-sim: 가상 단말을 만들 수 없습니다: %s/%s\n", ptyFolder.c_str(), portName.c_str());
+        return 1;
+    }
+    Pacer pacer{fast, rate, std::chrono::steady_clock::now()};
+    bool ok = true;
+
+    if (!walk && format == "nmea") {
+        // A log is sent as it is; each RMC line ends one epoch of the pace.
+        ProgressLine progress("vorneka-sim", bytes.size());
+        std::uint64_t epoch = 0;
+        std::size_t at = 0;
+        while (ok && at < bytes.size() && !gStop.load()) {
+            const std::size_t end = bytes.find('\n', at);
+            const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+            const std::string_view line(bytes.data() + at, next - at);
+            ok = WriteAllBytes(out.fd, line);
+            at = next;
+            if (line.find("RMC,") != std::string_view::npos) pacer.WaitFor(++epoch);
+            progress.Update(at);
+        }
+        progress.Done();
+    } else {
+        const std::uint64_t count = walk ? (walkCount < 0 ? UINT64_MAX : static_cast<std::uint64_t>(walkCount))
+                                         : route.size();
+        if (startMillis < 0) startMillis = !route.empty() && route[0].utcMillis >= 0 ? route[0].utcMillis : [] {
+            return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                 std::chrono::system_clock::now().time_since_epoch())
+                                                 .count());
+        }();
+        ProgressLine progress("vorneka-sim", count == UINT64_MAX ? 0 : count, 20000);
+        const double period = 1.0 / rate;
+        SynthFix fix;
+        auto pointAt = [&](std::uint64_t k) {
+            if (!walk) return route[k];
+            RoutePoint p;  // about 1.2 m a second to the north-east
+            p.lon = walkLon + 0.0000077 * static_cast<double>(k) * period;
+            p.lat = walkLat + 0.0000077 * static_cast<double>(k) * period;
+            p.altitude = 300.0f + static_cast<float>(std::fmod(static_cast<double>(k) * period * 0.1, 200.0));
+            return p;
+        };
+        // A route whose every point has a time keeps its own clock, whatever
+        // the pace it is played at, so a track recorded from it has the
+        // times of the walk; otherwise the fixes are `period` apart.
+        const bool routeTimed = !walk && !route.empty() &&
+                                std::all_of(route.begin(), route.end(), [](const RoutePoint& p) { return p.utcMillis >= 0; });
+        auto millisAt = [&](std::uint64_t k) -> std::int64_t {
+            if (routeTimed) return startMillis + (route[k].utcMillis - route[0].utcMillis);
+            return startMillis + static_cast<std::int64_t>(std::llround(static_cast<double>(k) * period * 1000));
+        };
+        for (std::uint64_t k = 0; ok && k < count && !gStop.load(); ++k) {
+            pacer.WaitFor(k);
+            const RoutePoint here = pointAt(k);
+            if (k + 1 < count) {
+                const double seconds = routeTimed ? static_cast<double>(millisAt(k + 1) - millisAt(k)) / 1000.0 : period;
+                CourseAndSpeed(here, pointAt(k + 1), seconds, fix.course, fix.speedKnots);
+            }
+            fix.lon = here.lon;
+            fix.lat = here.lat;
+            fix.altitude = here.altitude;
+            fix.utcMillis = millisAt(k);
+            std::string epoch;
+            if (sentences.gga) epoch += SynthGga(fix);
+            if (sentences.gsa) epoch += SynthGsa(fix);
+            if (sentences.gsv) epoch += SynthGsv(fix);
+            if (sentences.rmc) epoch += SynthRmc(fix);
+            ok = WriteAllBytes(out.fd, epoch);
+            progress.Update(k);
+        }
+        progress.Done();
+    }
+    if (ok && !gStop.load()) out.Drain(drainTimeout);
+    if (!ok && !gStop.load()) {
+        std::fprintf(stderr, "vorneka-sim: 보내기 실패: %s\n", std::strerror(errno));
+        return 1;
+    }
+    return 0;
+}
