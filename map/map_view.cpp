@@ -1,6 +1,7 @@
 #include "map/map_view.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -47,17 +48,27 @@ struct PaintObjects {
 // window, beyond the reach of any pen or glyph, would change no pixel and is
 // not sent: km marks, end labels and names are drawn wherever they fall,
 // and most of them fall outside at a high zoom.
+//
+// Lines and fills are kept and sent as one run, in their order, before any
+// other call: every other use of the context goes through dc(), which sends
+// what is kept first.
 class Surface {
 public:
     Surface(DeviceContext* dc, int W, int H) : dc_(dc), W_(W), H_(H) {}
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    ~Surface() { Flush(); }
 
-    DeviceContext* dc() const { return dc_; }
+    DeviceContext* dc() const {
+        Flush();
+        return dc_;
+    }
 
     void Ellipse(int left, int top, int right, int bottom) const {
-        if (!Off(left, top, right, bottom)) ::Ellipse(dc_, left, top, right, bottom);
+        if (!Off(left, top, right, bottom)) ::Ellipse(dc(), left, top, right, bottom);
     }
     void Rectangle(int left, int top, int right, int bottom) const {
-        if (!Off(left, top, right, bottom)) ::Rectangle(dc_, left, top, right, bottom);
+        if (!Off(left, top, right, bottom)) ::Rectangle(dc(), left, top, right, bottom);
     }
     void EllipseAround(const ScreenPos& s, double r) const {
         Ellipse(Trunc(s.x - r), Trunc(s.y - r), Trunc(s.x + r), Trunc(s.y + r));
@@ -70,8 +81,13 @@ public:
     void Segment(int x1, int y1, int x2, int y2) const {
         if (x1 == x2 && y1 == y2) return;
         if (Off(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return;
-        MoveToEx(dc_, x1, y1);
-        LineTo(dc_, x2, y2);
+        Keep({{x1, y1, x2, y2}, false});
+    }
+    // FillRect(rect, brush).
+    void Fill(const Rect& rect, const Brush& brush) const {
+        if (runSize_ > 0 && !SameBrush(brush, runBrush_)) Flush();
+        runBrush_ = brush;
+        Keep({rect, true});
     }
     // Text of at most `maxUnits` UTF-16 units with its cell at (x, y); `text`
     // makes it only when it can show.
@@ -79,7 +95,7 @@ public:
     void Text(int x, int y, std::size_t maxUnits, MakeText&& text) const {
         const std::int64_t right = static_cast<std::int64_t>(x) + static_cast<std::int64_t>(maxUnits) * kMaxUnitWidth;
         if (Off(x, y, right, static_cast<std::int64_t>(y) + kCellHeight)) return;
-        ExtTextOut(dc_, x, y, text());
+        ExtTextOut(dc(), x, y, text());
     }
 
     // Adds without leaving the int range (positions far off the window saturate).
@@ -91,13 +107,32 @@ private:
     static constexpr std::int64_t kReach = 8;         // px a pen or a glyph may reach beyond its bounds
     static constexpr std::int64_t kMaxUnitWidth = 16; // px of the widest UTF-16 unit of the 12 px font
     static constexpr std::int64_t kCellHeight = 14;   // px
+    static constexpr std::size_t kRun = 256;          // calls kept at most
 
     bool Off(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const {
         return right < -kReach || bottom < -kReach || left > W_ + kReach || top > H_ + kReach;
     }
+    static bool SameBrush(const Brush& a, const Brush& b) {
+        return a.id == b.id && a.color == b.color && a.hollow == b.hollow;
+    }
+    void Keep(const LineOrFill& call) const {
+        run_[runSize_++] = call;
+        if (runSize_ == kRun) Flush();
+    }
+    void Flush() const {
+        if (runSize_ == 0) return;
+        const std::size_t n = runSize_;
+        runSize_ = 0;
+        DrawLinesAndFills(dc_, std::span<const LineOrFill>(run_.data(), n), runBrush_);
+    }
 
     DeviceContext* dc_;
     int W_, H_;
+    // What is kept is the window thread's own, changed by the const drawing
+    // calls as the context itself is.
+    mutable std::array<LineOrFill, kRun> run_;
+    mutable std::size_t runSize_ = 0;
+    mutable Brush runBrush_;  // of the fills in run_
 };
 
 bool StrictlyInside(const ScreenPos& s, int W, int H) { return 0 < s.x && s.x < W && 0 < s.y && s.y < H; }
@@ -155,8 +190,8 @@ struct TrackPen {
     double squareX = 0, squareY = 0;  // window px of the last square drawn
 };
 
-// One visited point of a track walk; its window position is computed only
-// when it or its successor may be inside the window.
+// The previous point of a track walk; its window position is computed only
+// when a line from it is drawn, unless it was already known.
 struct TrackStep {
     double lon = 0, lat = 0;
     ScreenPos s;
@@ -168,42 +203,33 @@ public:
     // `pen` and `brush` are the ones selected for the track: a square whose
     // 1 px outline has the colour of its fill is that colour all over, so it
     // is filled in one call.
-    TrackWalk(const Surface& out, const MapGeoref& g, const MapView& v, const WindowCull& cull, int W, int H,
-              TrackPen& squares, const Pen& pen, const Brush& brush)
-        : out_(out), g_(g), v_(v), cull_(cull), W_(W), H_(H), pen_(squares), fill_(brush),
+    TrackWalk(const Surface& out, const MapGeoref& g, const MapView& v, int W, int H, TrackPen& squares, const Pen& pen,
+              const Brush& brush)
+        : out_(out), g_(g), v_(v), W_(W), H_(H), pen_(squares), fill_(brush),
           solid_(pen && brush && pen.style == PenStyle::Solid && pen.width <= 1 && !brush.hollow &&
                  pen.color == brush.color) {}
 
-    // Visits one point; `joined` says whether a line may come from the
-    // previous visited point.
-    void Visit(double lon, double lat, bool joined) {
-        TrackStep p{lon, lat, {}, false};
-        if (cull_.MayBeInside(lon, lat)) {
-            p.s = GeoToScreen(g_, v_, lon, lat);
-            p.converted = true;
-            if (StrictlyInside(p.s, W_, H_)) {
-                if (std::fabs(p.s.x - pen_.squareX) > kSquareThinning ||
-                    std::fabs(p.s.y - pen_.squareY) > kSquareThinning) {
-                    const Rect square{Trunc(p.s.x - kTrackSquareHalf), Trunc(p.s.y - kTrackSquareHalf),
-                                      Trunc(p.s.x + kTrackSquareHalf), Trunc(p.s.y + kTrackSquareHalf)};
-                    if (solid_) {
-                        FillRect(out_.dc(), square, fill_);
-                    } else {
-                        out_.Rectangle(square.left, square.top, square.right, square.bottom);
-                    }
-                    pen_.squareX = p.s.x;
-                    pen_.squareY = p.s.y;
+    // Visits one point at its window position `s`; `joined` says whether a
+    // line may come from the previous visited point.
+    void Visit(double lon, double lat, const ScreenPos& s, bool joined) {
+        if (StrictlyInside(s, W_, H_)) {
+            if (std::fabs(s.x - pen_.squareX) > kSquareThinning || std::fabs(s.y - pen_.squareY) > kSquareThinning) {
+                const Rect square{Trunc(s.x - kTrackSquareHalf), Trunc(s.y - kTrackSquareHalf),
+                                  Trunc(s.x + kTrackSquareHalf), Trunc(s.y + kTrackSquareHalf)};
+                if (solid_) {
+                    out_.Fill(square, fill_);
+                } else {
+                    out_.Rectangle(square.left, square.top, square.right, square.bottom);
                 }
-                if (joined) {
-                    if (!previous_.converted) {
-                        previous_.s = GeoToScreen(g_, v_, previous_.lon, previous_.lat);
-                        previous_.converted = true;
-                    }
-                    out_.Segment(Trunc(previous_.s.x), Trunc(previous_.s.y), Trunc(p.s.x), Trunc(p.s.y));
-                }
+                pen_.squareX = s.x;
+                pen_.squareY = s.y;
+            }
+            if (joined) {
+                if (!previous_.converted) previous_.s = GeoToScreen(g_, v_, previous_.lon, previous_.lat);
+                out_.Segment(Trunc(previous_.s.x), Trunc(previous_.s.y), Trunc(s.x), Trunc(s.y));
             }
         }
-        previous_ = p;
+        previous_ = {lon, lat, s, true};
     }
     // Passes a point known to lie outside the window.
     void Pass(double lon, double lat) { previous_ = {lon, lat, {}, false}; }
@@ -212,13 +238,75 @@ private:
     const Surface& out_;
     const MapGeoref& g_;
     const MapView& v_;
-    const WindowCull& cull_;
     int W_, H_;
     TrackPen& pen_;
     Brush fill_;
     bool solid_;
     TrackStep previous_;
 };
+
+// Walks a kept track chunk by chunk. Every point of a chunk that lies wholly
+// outside the window would fail the window test, so walking it would only
+// move the previous point along; the points of the other chunks are
+// converted together (the same operations, in a loop the compiler can
+// vectorise) and visited in order.
+void DrawTrack(TrackWalk& walk, const ChunkedTrack& track, const MapGeoref& g, const MapView& v,
+               const WindowCull& cull) {
+    const std::size_t n = track.lon.size();
+    const double* const lon = track.lon.data();
+    const double* const lat = track.lat.data();
+    const double westLon = g.westLon, northLat = g.northLat, degX = g.degPerPixelX, degY = g.degPerPixelY;
+    const double zoom = v.zoom, originX = v.originX, originY = v.originY;
+    double sx[ChunkedTrack::kChunkPoints], sy[ChunkedTrack::kChunkPoints];
+    std::size_t nextStart = 0;  // into track.starts
+    for (std::size_t k = 0; k < track.chunks.size(); ++k) {
+        const std::size_t begin = k * ChunkedTrack::kChunkPoints;
+        const std::size_t end = std::min(n, begin + ChunkedTrack::kChunkPoints);
+        while (nextStart < track.starts.size() && track.starts[nextStart] < begin) ++nextStart;
+        const ChunkedTrack::Chunk& c = track.chunks[k];
+        if (cull.enabled && c.skippable &&
+            (c.lonMax <= cull.lonLo || c.lonMin >= cull.lonHi || c.latMax <= cull.latLo || c.latMin >= cull.latHi)) {
+            walk.Pass(lon[end - 1], lat[end - 1]);
+            continue;
+        }
+        // As GeoToScreen computes them.
+        const std::size_t m = end - begin;
+        for (std::size_t j = 0; j < m; ++j) {
+            sx[j] = ((lon[begin + j] - westLon) / degX) * zoom + originX;
+            sy[j] = ((northLat - lat[begin + j]) / degY) * zoom + originY;
+        }
+        for (std::size_t j = 0; j < m; ++j) {
+            const std::size_t i = begin + j;
+            bool joined = i != 0;
+            if (nextStart < track.starts.size() && track.starts[nextStart] == i) {
+                joined = false;
+                ++nextStart;
+            }
+            walk.Visit(lon[i], lat[i], {sx[j], sy[j]}, joined);
+        }
+    }
+}
+
+// Recomputes the chunk boxes from the chunk that holds element `from` on.
+void RebuildChunks(ChunkedTrack& t, std::size_t from) {
+    const std::size_t n = t.lon.size();
+    const std::size_t chunks = (n + ChunkedTrack::kChunkPoints - 1) / ChunkedTrack::kChunkPoints;
+    t.chunks.resize(chunks);
+    for (std::size_t k = from / ChunkedTrack::kChunkPoints; k < chunks; ++k) {
+        const std::size_t begin = k * ChunkedTrack::kChunkPoints;
+        const std::size_t end = std::min(n, begin + ChunkedTrack::kChunkPoints);
+        ChunkedTrack::Chunk c{t.lon[begin], t.lon[begin], t.lat[begin], t.lat[begin], true};
+        for (std::size_t i = begin; i < end; ++i) {
+            const double lon = t.lon[i], lat = t.lat[i];
+            if (!(lon == lon) || !(lat == lat)) c.skippable = false;
+            c.lonMin = std::min(c.lonMin, lon);
+            c.lonMax = std::max(c.lonMax, lon);
+            c.latMin = std::min(c.latMin, lat);
+            c.latMax = std::max(c.latMax, lat);
+        }
+        t.chunks[k] = c;
+    }
+}
 
 // A label beside a trail vertex: its name, a km mark or an end label.
 template <typename MakeText>
@@ -245,14 +333,22 @@ TrailLengths::Vertex Measure(const TrailPoint& p, const TrailLengths::Vertex* q)
     return v;
 }
 
-void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapView& v, const Hike& hike,
-                TrailLengths& lengths, const Pen& greenPen, const Pen& blackPen) {
-    DeviceContext* dc = out.dc();
+// A vertex's window position is computed only when something is drawn at it
+// or from it: most vertices lie outside the window and carry no label.
+void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapView& v, const WindowCull& cull,
+                const Hike& hike, TrailLengths& lengths, const Pen& greenPen, const Pen& blackPen) {
     const std::uint32_t selected = hike.selectedTrail.load();
     std::vector<TrailLengths::Vertex>& kept = lengths.vertices;
     bool keptValid = true;  // the kept lengths hold up to the current vertex
     std::size_t index = 0;
-    ScreenPos qs;
+    TrackStep previous;
+    auto at = [&](TrackStep& t) -> const ScreenPos& {
+        if (!t.converted) {
+            t.s = GeoToScreen(g, v, t.lon, t.lat);
+            t.converted = true;
+        }
+        return t.s;
+    };
     auto named = [&](const ScreenPos& s, std::string_view name) {
         out.EllipseAround(s, kTrailNamedRadius);
         TrailLabel(out, s, std::min(name.size(), kTrailNameUnits), [&] { return NameText(name, kTrailNameUnits); });
@@ -276,62 +372,33 @@ void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapV
         }
         const TrailLengths::Vertex& here = kept[index];
         const std::uint32_t previousNumber = q ? q->number : 0;
-        const ScreenPos s = GeoToScreen(g, v, p.lon, p.lat);
-        const std::string_view name = FieldText(p.name);
-        if (q == nullptr && p.trailNumber == 0) qs = s;
+        TrackStep vertex{p.lon, p.lat, {}, false};
+        // A first vertex numbered 0 continues no earlier vertex and joins
+        // itself, which draws nothing.
+        if (q == nullptr) previous = vertex;
+        const bool hasName = p.name[0] != '\0';
         if (p.trailNumber != previousNumber) {
             if (p.trailNumber == selected) {
-                SelectObject(dc, blackPen);
-                out.EllipseAround(s, kSelectedTrailRadius);
+                SelectObject(out.dc(), blackPen);
+                out.EllipseAround(at(vertex), kSelectedTrailRadius);
             } else {
-                SelectObject(dc, greenPen);
+                SelectObject(out.dc(), greenPen);
             }
-            if (!name.empty()) named(s, name);
-            if (previousNumber != 0) measured(qs, q->length, 2);
+            if (hasName) named(at(vertex), FieldText(p.name));
+            if (previousNumber != 0) measured(at(previous), q->length, 2);
         } else {
-            if (StrictlyInside(s, W, H)) {
-                out.Segment(Trunc(qs.x), Trunc(qs.y), Trunc(s.x), Trunc(s.y));
-                if (!name.empty()) named(s, name);
+            if (cull.MayBeInside(p.lon, p.lat) && StrictlyInside(at(vertex), W, H)) {
+                const ScreenPos& from = at(previous);
+                out.Segment(Trunc(from.x), Trunc(from.y), Trunc(vertex.s.x), Trunc(vertex.s.y));
+                if (hasName) named(vertex.s, FieldText(p.name));
             }
-            if (here.kilometrePassed) measured(s, here.length, 0);
+            if (here.kilometrePassed) measured(at(vertex), here.length, 0);
         }
-        qs = s;
+        previous = vertex;
         ++index;
     });
     kept.resize(index);
-    if (index > 0 && kept.back().number != 0) measured(qs, kept.back().length, 2);
-}
-
-void DrawEarlierTrack(TrackWalk& walk, const PointerStore<PastTrackPoint>& store) {
-    // The last record is the separator written after each earlier track.
-    const std::uint32_t end = StoreCount(store);
-    bool previousIsPoint = false;
-    ForEachRecord(store, [&](std::uint32_t i, const PastTrackPoint& p) {
-        if (i >= end) return;
-        if (p.lon == 0) {
-            previousIsPoint = false;
-            return;
-        }
-        walk.Visit(p.lon, p.lat, i != 1 && previousIsPoint);
-        previousIsPoint = true;
-    });
-}
-
-void DrawCurrentTrack(TrackWalk& walk, const TrackCopy& track, const WindowCull& cull) {
-    const std::size_t n = track.lon.size();
-    for (std::size_t k = 0; k < track.chunks.size(); ++k) {
-        const std::size_t begin = k * TrackCopy::kChunkPoints;
-        const std::size_t end = std::min(n, begin + TrackCopy::kChunkPoints);
-        const TrackCopy::Chunk& c = track.chunks[k];
-        // Every point of such a chunk fails the window test: walking it would
-        // only move the previous point along.
-        if (cull.enabled && c.skippable &&
-            (c.lonMax <= cull.lonLo || c.lonMin >= cull.lonHi || c.latMax <= cull.latLo || c.latMin >= cull.latHi)) {
-            walk.Pass(track.lon[end - 1], track.lat[end - 1]);
-            continue;
-        }
-        for (std::size_t i = begin; i < end; ++i) walk.Visit(track.lon[i], track.lat[i], i != 0);
-    }
+    if (index > 0 && kept.back().number != 0) measured(at(previous), kept.back().length, 2);
 }
 
 template <typename Record>
@@ -354,51 +421,51 @@ void DrawReferencePoint(const Surface& out, const MapView& v, std::int32_t px, s
 }
 
 void DrawOverlays(const Surface& out, int W, int H, MapScreen& screen, const Hike& hike, PaintObjects& objects) {
-    DeviceContext* dc = out.dc();
     const MapGeoref& g = screen.georef;
     const MapView& v = screen.view;
     const Pen greenPen = objects.MakePen(kTrailPenWidth, kTrailGreen);
     const Pen blackPen = objects.MakePen(kTrailPenWidth, kSelectedTrailBlack);
-    SetBkMode(dc, BkMode::Transparent);
-
-    DrawTrails(out, W, H, g, v, hike, screen.trailLengths, greenPen, blackPen);
+    SetBkMode(out.dc(), BkMode::Transparent);
 
     const WindowCull cull = MakeWindowCull(g, v, W, H);
+    DrawTrails(out, W, H, g, v, cull, hike, screen.trailLengths, greenPen, blackPen);
+
     TrackPen trackPen;
     const Pen bluePen = objects.MakePen(1, kEarlierTrackBlue);
     const Brush blueBrush = objects.MakeBrush(kEarlierTrackBlue);
-    SelectObject(dc, bluePen);
-    SelectObject(dc, blueBrush);
+    SelectObject(out.dc(), bluePen);
+    SelectObject(out.dc(), blueBrush);
+    RefreshEarlierTrackCopy(screen.earlierTrack, hike.stores.pastTrackPoints);
     {
-        TrackWalk walk(out, g, v, cull, W, H, trackPen, bluePen, blueBrush);
-        DrawEarlierTrack(walk, hike.stores.pastTrackPoints);
+        TrackWalk walk(out, g, v, W, H, trackPen, bluePen, blueBrush);
+        DrawTrack(walk, screen.earlierTrack.points, g, v, cull);
     }
     // The red pen stays selected for the rest of the paint: the outlines
     // below are red.
     const Pen redPen = objects.MakePen(1, kCurrentTrackRed);
     const Brush redBrush = objects.MakeBrush(kCurrentTrackRed);
-    SelectObject(dc, redPen);
-    SelectObject(dc, redBrush);
-    const TrackCopy& track = screen.currentTrack;
+    SelectObject(out.dc(), redPen);
+    SelectObject(out.dc(), redBrush);
+    const ChunkedTrack& track = screen.currentTrack.points;
     {
-        TrackWalk walk(out, g, v, cull, W, H, trackPen, redPen, redBrush);
-        DrawCurrentTrack(walk, track, cull);
+        TrackWalk walk(out, g, v, W, H, trackPen, redPen, redBrush);
+        DrawTrack(walk, track, g, v, cull);
     }
 
-    SelectObject(dc, objects.MakeBrush(kLatestPositionBlue));
+    SelectObject(out.dc(), objects.MakeBrush(kLatestPositionBlue));
     if (!track.lon.empty()) {
         out.EllipseAround(GeoToScreen(g, v, track.lon.back(), track.lat.back()), kLatestPositionRadius);
     }
 
-    SetTextColor(dc, Rgb(0, 0, 0));
-    SetBkMode(dc, BkMode::Transparent);
-    SelectObject(dc, objects.MakeBrush(kReferenceYellow));
+    SetTextColor(out.dc(), Rgb(0, 0, 0));
+    SetBkMode(out.dc(), BkMode::Transparent);
+    SelectObject(out.dc(), objects.MakeBrush(kReferenceYellow));
     if (g.mapLoaded) {
         DrawReferencePoint(out, v, g.ref1PixelX, g.ref1PixelY, u"①");
         DrawReferencePoint(out, v, g.ref2PixelX, g.ref2PixelY, u"②");
     }
 
-    SelectObject(dc, objects.MakeBrush(kNamedSquareGreen));
+    SelectObject(out.dc(), objects.MakeBrush(kNamedSquareGreen));
     DrawNamedSquares(out, g, v, hike.stores.mapMarks);
     DrawNamedSquares(out, g, v, hike.stores.pastWaypoints);
     DrawNamedSquares(out, g, v, hike.stores.waypoints);
@@ -426,42 +493,53 @@ void DrawTarget(const Surface& out, MapScreen& screen, Hike& hike, PaintObjects&
 void PublishMapTransform(MapScreen& screen) { screen.transform.Publish(screen.georef, screen.view); }
 
 void RefreshTrackCopy(TrackCopy& copy, const PointerStore<TrackPoint>& store) {
+    ChunkedTrack& t = copy.points;
     std::size_t from = 0;
     {
         std::lock_guard guard(store.lock);
         const std::size_t n = store.created ? store.count.load(std::memory_order_relaxed) : 0;
-        std::size_t kept = copy.lon.size();
+        std::size_t kept = t.lon.size();
         // The TrackPoint store only grows; should it ever be emptied, the
         // copy starts afresh.
         if (n < kept || store.highWater != copy.storeHighWater) kept = 0;
         copy.storeHighWater = store.highWater;
         // The newest record of the last refresh may have been rewritten since.
         from = kept == 0 ? 0 : kept - 1;
-        copy.lon.resize(n);
-        copy.lat.resize(n);
+        t.lon.resize(n);
+        t.lat.resize(n);
         for (std::size_t i = from; i < n; ++i) {
             const TrackPoint& p = StoreAt(store, static_cast<std::uint32_t>(i + 1));
-            copy.lon[i] = p.lon;
-            copy.lat[i] = p.lat;
+            t.lon[i] = p.lon;
+            t.lat[i] = p.lat;
         }
     }
-    const std::size_t n = copy.lon.size();
-    const std::size_t chunks = (n + TrackCopy::kChunkPoints - 1) / TrackCopy::kChunkPoints;
-    copy.chunks.resize(chunks);
-    for (std::size_t k = from / TrackCopy::kChunkPoints; k < chunks; ++k) {
-        const std::size_t begin = k * TrackCopy::kChunkPoints;
-        const std::size_t end = std::min(n, begin + TrackCopy::kChunkPoints);
-        TrackCopy::Chunk c{copy.lon[begin], copy.lon[begin], copy.lat[begin], copy.lat[begin], true};
-        for (std::size_t i = begin; i < end; ++i) {
-            const double lon = copy.lon[i], lat = copy.lat[i];
-            if (!(lon == lon) || !(lat == lat)) c.skippable = false;
-            c.lonMin = std::min(c.lonMin, lon);
-            c.lonMax = std::max(c.lonMax, lon);
-            c.latMin = std::min(c.latMin, lat);
-            c.latMax = std::max(c.latMax, lat);
+    RebuildChunks(t, from);
+}
+
+void RefreshEarlierTrackCopy(EarlierTrackCopy& copy, const PointerStore<PastTrackPoint>& store) {
+    std::lock_guard guard(store.lock);
+    if (store.revision == copy.storeRevision) return;
+    copy.storeRevision = store.revision;
+    ChunkedTrack& t = copy.points;
+    t.lon.clear();
+    t.lat.clear();
+    t.starts.clear();
+    const std::uint32_t n = store.created ? store.count.load(std::memory_order_relaxed) : 0;
+    bool previousIsPoint = false;
+    // The last record is the separator written after each earlier track; an
+    // all-zero record (lon 0) ends one file.
+    for (std::uint32_t i = 1; i < n; ++i) {
+        const PastTrackPoint& p = StoreAt(store, i);
+        if (p.lon == 0) {
+            previousIsPoint = false;
+            continue;
         }
-        copy.chunks[k] = c;
+        if (!previousIsPoint && !t.lon.empty()) t.starts.push_back(static_cast<std::uint32_t>(t.lon.size()));
+        t.lon.push_back(p.lon);
+        t.lat.push_back(p.lat);
+        previousIsPoint = true;
     }
+    RebuildChunks(t, 0);
 }
 
 std::u16string KilometreText(float metres, int decimals) {
@@ -508,8 +586,8 @@ void PaintMapView(DeviceContext* dc, int W, int H, MapScreen& screen, Hike& hike
     // would be a division by zero: nothing is placed on the window.
     if (!g.mapLoaded) return;
 
-    const Surface out(dc, W, H);
     PaintObjects objects;
+    const Surface out(dc, W, H);  // sends what it keeps before the objects are deleted
     if (!overlay.penDown) DrawOverlays(out, W, H, screen, hike, objects);
     DrawTarget(out, screen, hike, objects);
     if (overlay.measuring && overlay.measureLon != 0) {

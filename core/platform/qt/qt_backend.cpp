@@ -576,15 +576,24 @@ public:
         {
             std::lock_guard guard(surface_.lock);
             if (surface_.image.isNull()) return;
-            if (s.pen.width <= 1) {
-                ThinLine(Pixels(surface_.image), from, to, PixelOf(s.pen.color));
-            } else if (from == to) {
-                return;
-            } else if (auto runs = WideLineStamp(from, to, s.pen.width, surface_.image.width(), surface_.image.height())) {
-                StampRuns(Pixels(surface_.image), from, *runs, PixelOf(s.pen.color));
-            } else if (QPainter* p = surface_.Painter()) {
-                p->setPen(WideLinePen(s.pen.color, s.pen.width));
-                p->drawLine(from.x, from.y, to.x, to.y);
+            if (!LineLocked(Pixels(surface_.image), from, to, s)) return;
+        }
+        changed_();
+    }
+    // The whole run under one lock, with the pixels taken once.
+    void LinesAndFills(std::span<const LineOrFill> calls, const DrawState& s, const Brush& brush) override {
+        {
+            std::lock_guard guard(surface_.lock);
+            if (surface_.image.isNull()) return;
+            const Pixels image(surface_.image);
+            const QRgb fill = PixelOf(brush.color);
+            for (const LineOrFill& c : calls) {
+                const Rect& r = c.r;
+                if (!c.fill) {
+                    if (s.pen.style != PenStyle::Null) LineLocked(image, {r.left, r.top}, {r.right, r.bottom}, s);
+                } else if (brush && !brush.hollow && r.right > r.left && r.bottom > r.top) {
+                    FillSolid(image, r.left, r.top, r.right, r.bottom, fill);
+                }
             }
         }
         changed_();
@@ -677,6 +686,20 @@ public:
     }
 
 private:
+    // Draws one line under the surface lock; false when it draws nothing.
+    bool LineLocked(const Pixels& image, Point from, Point to, const DrawState& s) {
+        if (s.pen.width <= 1) {
+            ThinLine(image, from, to, PixelOf(s.pen.color));
+        } else if (from == to) {
+            return false;
+        } else if (auto runs = WideLineStamp(from, to, s.pen.width, image.width, image.height)) {
+            StampRuns(image, from, *runs, PixelOf(s.pen.color));
+        } else if (QPainter* p = surface_.Painter()) {
+            p->setPen(WideLinePen(s.pen.color, s.pen.width));
+            p->drawLine(from.x, from.y, to.x, to.y);
+        }
+        return true;
+    }
     static void StampRuns(const Pixels& image, Point at, const std::vector<PixelRun>& runs, QRgb colour) {
         const std::int64_t w = image.width, h = image.height;
         for (const PixelRun& run : runs) {
