@@ -83,6 +83,14 @@ public:
         if (Off(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return;
         Keep({{x1, y1, x2, y2}, false});
     }
+    // A line kept only when `draws`, for the inner loop of a track walk,
+    // where that is a coin toss: the call is written in any case, without
+    // a branch to mispredict.
+    void LineIf(int x1, int y1, int x2, int y2, bool draws) const {
+        run_[runSize_] = {{x1, y1, x2, y2}, false};
+        runSize_ += draws;
+        if (runSize_ == kRun) Flush();
+    }
     // FillRect(rect, brush).
     void Fill(const Rect& rect, const Brush& brush) const {
         if (runSize_ > 0 && !SameBrush(brush, runBrush_)) Flush();
@@ -110,7 +118,7 @@ private:
     static constexpr std::size_t kRun = 256;          // calls kept at most
 
     bool Off(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const {
-        return right < -kReach || bottom < -kReach || left > W_ + kReach || top > H_ + kReach;
+        return (right < -kReach) | (bottom < -kReach) | (left > W_ + kReach) | (top > H_ + kReach);
     }
     static bool SameBrush(const Brush& a, const Brush& b) {
         return a.id == b.id && a.color == b.color && a.hollow == b.hollow;
@@ -198,93 +206,101 @@ struct TrackStep {
     bool converted = false;
 };
 
-class TrackWalk {
-public:
-    // `pen` and `brush` are the ones selected for the track: a square whose
-    // 1 px outline has the colour of its fill is that colour all over, so it
-    // is filled in one call.
-    TrackWalk(const Surface& out, const MapGeoref& g, const MapView& v, int W, int H, TrackPen& squares, const Pen& pen,
-              const Brush& brush)
-        : out_(out), g_(g), v_(v), W_(W), H_(H), pen_(squares), fill_(brush),
-          solid_(pen && brush && pen.style == PenStyle::Solid && pen.width <= 1 && !brush.hollow &&
-                 pen.color == brush.color) {}
-
-    // Visits one point at its window position `s`; `joined` says whether a
-    // line may come from the previous visited point.
-    void Visit(double lon, double lat, const ScreenPos& s, bool joined) {
-        if (StrictlyInside(s, W_, H_)) {
-            if (std::fabs(s.x - pen_.squareX) > kSquareThinning || std::fabs(s.y - pen_.squareY) > kSquareThinning) {
-                const Rect square{Trunc(s.x - kTrackSquareHalf), Trunc(s.y - kTrackSquareHalf),
-                                  Trunc(s.x + kTrackSquareHalf), Trunc(s.y + kTrackSquareHalf)};
-                if (solid_) {
-                    out_.Fill(square, fill_);
-                } else {
-                    out_.Rectangle(square.left, square.top, square.right, square.bottom);
-                }
-                pen_.squareX = s.x;
-                pen_.squareY = s.y;
-            }
-            if (joined) {
-                if (!previous_.converted) previous_.s = GeoToScreen(g_, v_, previous_.lon, previous_.lat);
-                out_.Segment(Trunc(previous_.s.x), Trunc(previous_.s.y), Trunc(s.x), Trunc(s.y));
-            }
-        }
-        previous_ = {lon, lat, s, true};
-    }
-    // Passes a point known to lie outside the window.
-    void Pass(double lon, double lat) { previous_ = {lon, lat, {}, false}; }
-
-private:
-    const Surface& out_;
-    const MapGeoref& g_;
-    const MapView& v_;
-    int W_, H_;
-    TrackPen& pen_;
-    Brush fill_;
-    bool solid_;
-    TrackStep previous_;
-};
-
-// Walks a kept track chunk by chunk. Every point of a chunk that lies wholly
-// outside the window would fail the window test, so walking it would only
-// move the previous point along; the points of the other chunks are
-// converted together (the same operations, in a loop the compiler can
-// vectorise) and visited in order.
-void DrawTrack(TrackWalk& walk, const ChunkedTrack& track, const MapGeoref& g, const MapView& v,
-               const WindowCull& cull) {
+// Draws a kept track: a square at each point inside the window that lies
+// more than 5 px from the last square (in either direction), and a line to
+// it from the point before when the two are joined. `pen` and `brush` are
+// the ones selected for the track: a square whose 1 px outline has the
+// colour of its fill is that colour all over, so it is filled in one call.
+//
+// Every point of a chunk that lies wholly outside the window would fail the
+// window test, so walking it would only move the previous point along. The
+// points of the other chunks are converted together, with the same
+// operations as GeoToScreen and TruncToInt32 in loops the compiler can
+// vectorise, and then visited in order.
+void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, int H, const ChunkedTrack& track,
+               const WindowCull& cull, TrackPen& squares, const Pen& pen, const Brush& brush) {
+    const bool solid = pen && brush && pen.style == PenStyle::Solid && pen.width <= 1 && !brush.hollow &&
+                       pen.color == brush.color;
     const std::size_t n = track.lon.size();
     const double* const lon = track.lon.data();
     const double* const lat = track.lat.data();
     const double westLon = g.westLon, northLat = g.northLat, degX = g.degPerPixelX, degY = g.degPerPixelY;
     const double zoom = v.zoom, originX = v.originX, originY = v.originY;
-    double sx[ChunkedTrack::kChunkPoints], sy[ChunkedTrack::kChunkPoints];
-    std::size_t nextStart = 0;  // into track.starts
+    const double w = W, h = H;
+    constexpr std::size_t kChunk = ChunkedTrack::kChunkPoints;
+    double sx[kChunk], sy[kChunk];
+    // Element j + 1 is the pixel of point j of the chunk, element 0 that of
+    // the point before it.
+    std::int32_t ix[kChunk + 1], iy[kChunk + 1];
+    ix[0] = iy[0] = 0;
+    double inside[kChunk];  // 1 or 0; a double, so that the test vectorises
+    std::uint8_t joined[kChunk], draws[kChunk];
+    double squareX = squares.squareX, squareY = squares.squareY;
+    std::size_t previous = 0;     // the point before the chunk
+    bool previousKnown = false;   // its pixel is in ix[0], iy[0]
+    std::size_t nextStart = 0;    // into track.starts
     for (std::size_t k = 0; k < track.chunks.size(); ++k) {
-        const std::size_t begin = k * ChunkedTrack::kChunkPoints;
-        const std::size_t end = std::min(n, begin + ChunkedTrack::kChunkPoints);
-        while (nextStart < track.starts.size() && track.starts[nextStart] < begin) ++nextStart;
+        const std::size_t begin = k * kChunk;
+        const std::size_t end = std::min(n, begin + kChunk);
         const ChunkedTrack::Chunk& c = track.chunks[k];
         if (cull.enabled && c.skippable &&
             (c.lonMax <= cull.lonLo || c.lonMin >= cull.lonHi || c.latMax <= cull.latLo || c.latMin >= cull.latHi)) {
-            walk.Pass(lon[end - 1], lat[end - 1]);
+            previous = end - 1;
+            previousKnown = false;
             continue;
         }
-        // As GeoToScreen computes them.
         const std::size_t m = end - begin;
         for (std::size_t j = 0; j < m; ++j) {
             sx[j] = ((lon[begin + j] - westLon) / degX) * zoom + originX;
             sy[j] = ((northLat - lat[begin + j]) / degY) * zoom + originY;
         }
         for (std::size_t j = 0; j < m; ++j) {
-            const std::size_t i = begin + j;
-            bool joined = i != 0;
-            if (nextStart < track.starts.size() && track.starts[nextStart] == i) {
-                joined = false;
-                ++nextStart;
-            }
-            walk.Visit(lon[i], lat[i], {sx[j], sy[j]}, joined);
+            ix[j + 1] = TruncToInt32(sx[j]);
+            iy[j + 1] = TruncToInt32(sy[j]);
         }
+        for (std::size_t j = 0; j < m; ++j) {
+            const double x = sx[j], y = sy[j];
+            inside[j] = (0 < x) & (x < w) & (0 < y) & (y < h) ? 1.0 : 0.0;
+        }
+        std::fill(joined, joined + m, std::uint8_t{1});
+        if (begin == 0) joined[0] = 0;
+        while (nextStart < track.starts.size() && track.starts[nextStart] < end) {
+            if (track.starts[nextStart] >= begin) joined[track.starts[nextStart] - begin] = 0;
+            ++nextStart;
+        }
+        if (!previousKnown && begin > 0) {
+            const ScreenPos ps = GeoToScreen(g, v, lon[previous], lat[previous]);
+            ix[0] = Trunc(ps.x);
+            iy[0] = Trunc(ps.y);
+        }
+        // A line to a point inside the window is never wholly outside it;
+        // one that starts on the pixel it ends on draws nothing.
+        for (std::size_t j = 0; j < m; ++j) {
+            draws[j] = joined[j] & (((ix[j] ^ ix[j + 1]) | (iy[j] ^ iy[j + 1])) != 0);
+        }
+        for (std::size_t j = 0; j < m; ++j) {
+            if (inside[j] == 0) continue;
+            const double x = sx[j], y = sy[j];
+            if (std::fabs(x - squareX) > kSquareThinning || std::fabs(y - squareY) > kSquareThinning) {
+                const Rect square{Trunc(x - kTrackSquareHalf), Trunc(y - kTrackSquareHalf), Trunc(x + kTrackSquareHalf),
+                                  Trunc(y + kTrackSquareHalf)};
+                if (solid) {
+                    out.Fill(square, brush);
+                } else {
+                    out.Rectangle(square.left, square.top, square.right, square.bottom);
+                }
+                squareX = x;
+                squareY = y;
+            }
+            out.LineIf(ix[j], iy[j], ix[j + 1], iy[j + 1], draws[j]);
+        }
+        ix[0] = ix[m];
+        iy[0] = iy[m];
+        previous = end - 1;
+        previousKnown = true;
     }
+    squares.squareX = squareX;
+    squares.squareY = squareY;
 }
 
 // Recomputes the chunk boxes from the chunk that holds element `from` on.
@@ -436,10 +452,7 @@ void DrawOverlays(const Surface& out, int W, int H, MapScreen& screen, const Hik
     SelectObject(out.dc(), bluePen);
     SelectObject(out.dc(), blueBrush);
     RefreshEarlierTrackCopy(screen.earlierTrack, hike.stores.pastTrackPoints);
-    {
-        TrackWalk walk(out, g, v, W, H, trackPen, bluePen, blueBrush);
-        DrawTrack(walk, screen.earlierTrack.points, g, v, cull);
-    }
+    DrawTrack(out, g, v, W, H, screen.earlierTrack.points, cull, trackPen, bluePen, blueBrush);
     // The red pen stays selected for the rest of the paint: the outlines
     // below are red.
     const Pen redPen = objects.MakePen(1, kCurrentTrackRed);
@@ -447,10 +460,7 @@ void DrawOverlays(const Surface& out, int W, int H, MapScreen& screen, const Hik
     SelectObject(out.dc(), redPen);
     SelectObject(out.dc(), redBrush);
     const ChunkedTrack& track = screen.currentTrack.points;
-    {
-        TrackWalk walk(out, g, v, W, H, trackPen, redPen, redBrush);
-        DrawTrack(walk, track, g, v, cull);
-    }
+    DrawTrack(out, g, v, W, H, track, cull, trackPen, redPen, redBrush);
 
     SelectObject(out.dc(), objects.MakeBrush(kLatestPositionBlue));
     if (!track.lon.empty()) {
