@@ -6,6 +6,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/cp949.h"
 #include "core/text.h"
 #include "geo/distance.h"
@@ -54,6 +58,8 @@ struct PaintObjects {
 // what is kept first.
 class Surface {
 public:
+    static constexpr std::size_t kRun = 256;  // calls kept at most
+
     Surface(DeviceContext* dc, int W, int H) : dc_(dc), W_(W), H_(H) {}
     Surface(const Surface&) = delete;
     Surface& operator=(const Surface&) = delete;
@@ -83,14 +89,14 @@ public:
         if (Off(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return;
         Keep({{x1, y1, x2, y2}, false});
     }
-    // A line kept only when `draws`, for the inner loop of a track walk,
-    // where that is a coin toss: the call is written in any case, without
-    // a branch to mispredict.
-    void LineIf(int x1, int y1, int x2, int y2, bool draws) const {
-        run_[runSize_] = {{x1, y1, x2, y2}, false};
-        runSize_ += draws;
-        if (runSize_ == kRun) Flush();
+    // Room for `count` (at most kRun) more calls in the run, with `brush`
+    // for the fills among them; Commit counts those the caller wrote.
+    LineOrFill* Reserve(std::size_t count, const Brush& brush) const {
+        if (runSize_ + count > kRun || (runSize_ > 0 && !SameBrush(brush, runBrush_))) Flush();
+        runBrush_ = brush;
+        return run_.data() + runSize_;
     }
+    void Commit(std::size_t count) const { runSize_ += count; }
     // FillRect(rect, brush).
     void Fill(const Rect& rect, const Brush& brush) const {
         if (runSize_ > 0 && !SameBrush(brush, runBrush_)) Flush();
@@ -115,7 +121,6 @@ private:
     static constexpr std::int64_t kReach = 8;         // px a pen or a glyph may reach beyond its bounds
     static constexpr std::int64_t kMaxUnitWidth = 16; // px of the widest UTF-16 unit of the 12 px font
     static constexpr std::int64_t kCellHeight = 14;   // px
-    static constexpr std::size_t kRun = 256;          // calls kept at most
 
     bool Off(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const {
         return (right < -kReach) | (bottom < -kReach) | (left > W_ + kReach) | (top > H_ + kReach);
@@ -155,7 +160,7 @@ struct WindowCull {
     double lonLo = 0, lonHi = 0, latLo = 0, latHi = 0;
 
     bool MayBeInside(double lon, double lat) const {
-        return !enabled || (lon > lonLo && lon < lonHi && lat > latLo && lat < latHi);
+        return !enabled || ((lon > lonLo) & (lon < lonHi) & (lat > latLo) & (lat < latHi));
     }
 };
 
@@ -171,7 +176,9 @@ bool SettleBound(double& guess, double step, Outside outside) {
     return false;
 }
 
-WindowCull MakeWindowCull(const MapGeoref& g, const MapView& v, int W, int H) {
+// The bounds for the window px rectangle left .. right, top .. bottom.
+WindowCull MakeWindowCull(const MapGeoref& g, const MapView& v, double left, double top, double right,
+                          double bottom) {
     WindowCull cull;
     if (!(g.degPerPixelX > 0) || !(g.degPerPixelY > 0) || !(v.zoom > 0) || !std::isfinite(g.westLon) ||
         !std::isfinite(g.northLat) || !std::isfinite(g.degPerPixelX) || !std::isfinite(g.degPerPixelY)) {
@@ -179,17 +186,23 @@ WindowCull MakeWindowCull(const MapGeoref& g, const MapView& v, int W, int H) {
     }
     const double pxLon = g.degPerPixelX / v.zoom;  // degrees per window px, a guess only
     const double pxLat = g.degPerPixelY / v.zoom;
-    cull.lonLo = g.westLon + (0.0 - v.originX) * pxLon;
-    cull.lonHi = g.westLon + (static_cast<double>(W) - v.originX) * pxLon;
-    cull.latHi = g.northLat - (0.0 - v.originY) * pxLat;
-    cull.latLo = g.northLat - (static_cast<double>(H) - v.originY) * pxLat;
+    cull.lonLo = g.westLon + (left - v.originX) * pxLon;
+    cull.lonHi = g.westLon + (right - v.originX) * pxLon;
+    cull.latHi = g.northLat - (top - v.originY) * pxLat;
+    cull.latLo = g.northLat - (bottom - v.originY) * pxLat;
     const bool ok =
-        SettleBound(cull.lonLo, -pxLon, [&](double lon) { return GeoToScreen(g, v, lon, g.northLat).x <= 0; }) &&
-        SettleBound(cull.lonHi, pxLon, [&](double lon) { return GeoToScreen(g, v, lon, g.northLat).x >= W; }) &&
-        SettleBound(cull.latHi, pxLat, [&](double lat) { return GeoToScreen(g, v, g.westLon, lat).y <= 0; }) &&
-        SettleBound(cull.latLo, -pxLat, [&](double lat) { return GeoToScreen(g, v, g.westLon, lat).y >= H; });
+        SettleBound(cull.lonLo, -pxLon, [&](double lon) { return GeoToScreen(g, v, lon, g.northLat).x <= left; }) &&
+        SettleBound(cull.lonHi, pxLon, [&](double lon) { return GeoToScreen(g, v, lon, g.northLat).x >= right; }) &&
+        SettleBound(cull.latHi, pxLat, [&](double lat) { return GeoToScreen(g, v, g.westLon, lat).y <= top; }) &&
+        SettleBound(cull.latLo, -pxLat, [&](double lat) { return GeoToScreen(g, v, g.westLon, lat).y >= bottom; });
     cull.enabled = ok;
     return cull;
+}
+
+// Whether every point of `c` lies outside the bounds of `cull`.
+bool ChunkOutside(const ChunkedTrack::Chunk& c, const WindowCull& cull) {
+    return cull.enabled && c.skippable &&
+           (c.lonMax <= cull.lonLo || c.lonMin >= cull.lonHi || c.latMax <= cull.latLo || c.latMin >= cull.latHi);
 }
 
 // The state of the track drawing that carries over from the earlier track to
@@ -205,6 +218,22 @@ struct TrackStep {
     ScreenPos s;
     bool converted = false;
 };
+
+// TruncToInt32 of each of the `m` values at `v`.
+void TruncAll(const double* v, std::int32_t* out, std::size_t m) {
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    // MAXPD and MINPD give their second operand when the first is NaN, so
+    // they are exactly TruncToInt32's two selects; what is left lies in the
+    // int32 range and truncates as the cast does.
+    const __m128d lo = _mm_set1_pd(-2147483648.0), hi = _mm_set1_pd(2147483647.0);
+    for (; j + 2 <= m; j += 2) {
+        const __m128d x = _mm_min_pd(_mm_max_pd(_mm_loadu_pd(v + j), lo), hi);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_cvttpd_epi32(x));
+    }
+#endif
+    for (; j < m; ++j) out[j] = TruncToInt32(v[j]);
+}
 
 // Draws a kept track: a square at each point inside the window that lies
 // more than 5 px from the last square (in either direction), and a line to
@@ -233,35 +262,38 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
     // the point before it.
     std::int32_t ix[kChunk + 1], iy[kChunk + 1];
     ix[0] = iy[0] = 0;
-    double inside[kChunk];  // 1 or 0; a double, so that the test vectorises
-    std::uint8_t joined[kChunk], draws[kChunk];
+    double insideTest[kChunk];  // 1 or 0; a double, so that the test vectorises
+    std::uint8_t inside[kChunk], joined[kChunk], draws[kChunk];
+    std::uint8_t lineAt[kChunk], squareAt[kChunk];  // points of the chunk with a line, with a square
     double squareX = squares.squareX, squareY = squares.squareY;
     std::size_t previous = 0;     // the point before the chunk
     bool previousKnown = false;   // its pixel is in ix[0], iy[0]
     std::size_t nextStart = 0;    // into track.starts
-    for (std::size_t k = 0; k < track.chunks.size(); ++k) {
-        const std::size_t begin = k * kChunk;
-        const std::size_t end = std::min(n, begin + kChunk);
-        const ChunkedTrack::Chunk& c = track.chunks[k];
-        if (cull.enabled && c.skippable &&
-            (c.lonMax <= cull.lonLo || c.lonMin >= cull.lonHi || c.latMax <= cull.latLo || c.latMin >= cull.latHi)) {
-            previous = end - 1;
+    const ChunkedTrack::Chunk* const chunks = track.chunks.data();
+    const std::size_t chunkCount = track.chunks.size();
+    for (std::size_t k = 0; k < chunkCount; ++k) {
+        if (ChunkOutside(chunks[k], cull)) {
+            // Most chunks are skipped, one after another.
+            const WindowCull bounds = cull;
+            while (k + 1 < chunkCount && ChunkOutside(chunks[k + 1], bounds)) ++k;
+            previous = std::min(n, (k + 1) * kChunk) - 1;
             previousKnown = false;
             continue;
         }
+        const std::size_t begin = k * kChunk;
+        const std::size_t end = std::min(n, begin + kChunk);
         const std::size_t m = end - begin;
         for (std::size_t j = 0; j < m; ++j) {
             sx[j] = ((lon[begin + j] - westLon) / degX) * zoom + originX;
             sy[j] = ((northLat - lat[begin + j]) / degY) * zoom + originY;
         }
-        for (std::size_t j = 0; j < m; ++j) {
-            ix[j + 1] = TruncToInt32(sx[j]);
-            iy[j + 1] = TruncToInt32(sy[j]);
-        }
+        TruncAll(sx, ix + 1, m);
+        TruncAll(sy, iy + 1, m);
         for (std::size_t j = 0; j < m; ++j) {
             const double x = sx[j], y = sy[j];
-            inside[j] = (0 < x) & (x < w) & (0 < y) & (y < h) ? 1.0 : 0.0;
+            insideTest[j] = (0 < x) & (x < w) & (0 < y) & (y < h) ? 1.0 : 0.0;
         }
+        for (std::size_t j = 0; j < m; ++j) inside[j] = static_cast<std::uint8_t>(insideTest[j]);
         std::fill(joined, joined + m, std::uint8_t{1});
         if (begin == 0) joined[0] = 0;
         while (nextStart < track.starts.size() && track.starts[nextStart] < end) {
@@ -276,23 +308,44 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
         // A line to a point inside the window is never wholly outside it;
         // one that starts on the pixel it ends on draws nothing.
         for (std::size_t j = 0; j < m; ++j) {
-            draws[j] = joined[j] & (((ix[j] ^ ix[j + 1]) | (iy[j] ^ iy[j + 1])) != 0);
+            draws[j] = inside[j] & joined[j] & (((ix[j] ^ ix[j + 1]) | (iy[j] ^ iy[j + 1])) != 0);
         }
+        std::size_t lineCount = 0;
         for (std::size_t j = 0; j < m; ++j) {
-            if (inside[j] == 0) continue;
-            const double x = sx[j], y = sy[j];
-            if (std::fabs(x - squareX) > kSquareThinning || std::fabs(y - squareY) > kSquareThinning) {
-                const Rect square{Trunc(x - kTrackSquareHalf), Trunc(y - kTrackSquareHalf), Trunc(x + kTrackSquareHalf),
-                                  Trunc(y + kTrackSquareHalf)};
-                if (solid) {
-                    out.Fill(square, brush);
-                } else {
-                    out.Rectangle(square.left, square.top, square.right, square.bottom);
-                }
-                squareX = x;
-                squareY = y;
+            lineAt[lineCount] = static_cast<std::uint8_t>(j);
+            lineCount += draws[j];
+        }
+        std::size_t squareCount = 0;
+        for (std::size_t j = 0; j < m; ++j) {
+            if (!inside[j]) continue;
+            if (std::fabs(sx[j] - squareX) > kSquareThinning || std::fabs(sy[j] - squareY) > kSquareThinning) {
+                squareAt[squareCount++] = static_cast<std::uint8_t>(j);
+                squareX = sx[j];
+                squareY = sy[j];
             }
-            out.LineIf(ix[j], iy[j], ix[j + 1], iy[j + 1], draws[j]);
+        }
+        // Sent in the order of the points, a point's square before its line.
+        auto send = [&](auto&& square, auto&& line) {
+            std::size_t l = 0;
+            for (std::size_t q = 0; q < squareCount; ++q) {
+                const std::size_t j = squareAt[q];
+                for (; l < lineCount && lineAt[l] < j; ++l) line(lineAt[l]);
+                square(Rect{Trunc(sx[j] - kTrackSquareHalf), Trunc(sy[j] - kTrackSquareHalf),
+                            Trunc(sx[j] + kTrackSquareHalf), Trunc(sy[j] + kTrackSquareHalf)});
+            }
+            for (; l < lineCount; ++l) line(lineAt[l]);
+        };
+        if (solid) {
+            // Straight into the run.
+            static_assert(Surface::kRun >= 2 * kChunk);
+            LineOrFill* const kept = out.Reserve(squareCount + lineCount, brush);
+            std::size_t count = 0;
+            send([&](const Rect& r) { kept[count++] = {r, true}; },
+                 [&](std::size_t j) { kept[count++] = {{ix[j], iy[j], ix[j + 1], iy[j + 1]}, false}; });
+            out.Commit(count);
+        } else {
+            send([&](const Rect& r) { out.Rectangle(r.left, r.top, r.right, r.bottom); },
+                 [&](std::size_t j) { out.Segment(ix[j], iy[j], ix[j + 1], iy[j + 1]); });
         }
         ix[0] = ix[m];
         iy[0] = iy[m];
@@ -349,14 +402,48 @@ TrailLengths::Vertex Measure(const TrailPoint& p, const TrailLengths::Vertex* q)
     return v;
 }
 
-// A vertex's window position is computed only when something is drawn at it
-// or from it: most vertices lie outside the window and carry no label.
+// The kept lengths are checked against the store in a tight loop first and
+// measured again from the first vertex that differs; the drawing then walks
+// the kept vertices and reads a record only for its name. A vertex's window
+// position is computed only when something is drawn at it or from it: most
+// vertices lie outside the window and carry no label.
 void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapView& v, const WindowCull& cull,
                 const Hike& hike, TrailLengths& lengths, const Pen& greenPen, const Pen& blackPen) {
-    const std::uint32_t selected = hike.selectedTrail.load();
+    const PointerStore<TrailPoint>& store = hike.stores.trailPoints;
+    std::lock_guard guard(store.lock);
+    const std::size_t n = store.created ? store.count.load(std::memory_order_relaxed) : 0;
     std::vector<TrailLengths::Vertex>& kept = lengths.vertices;
-    bool keptValid = true;  // the kept lengths hold up to the current vertex
-    std::size_t index = 0;
+    auto record = [&](std::size_t i) -> const TrailPoint& { return StoreAt(store, static_cast<std::uint32_t>(i + 1)); };
+    std::size_t same = 0;
+    const std::size_t comparable = std::min(n, kept.size());
+    while (same < comparable && SameVertex(kept[same], record(same))) ++same;
+    kept.resize(n);
+    for (std::size_t i = same; i < n; ++i) kept[i] = Measure(record(i), i == 0 ? nullptr : &kept[i - 1]);
+    std::vector<std::uint32_t>& marks = lengths.kilometreMarks;
+    marks.erase(std::lower_bound(marks.begin(), marks.end(), same), marks.end());
+    for (std::size_t i = same; i < n; ++i) {
+        if (kept[i].kilometrePassed && i > 0 && kept[i].number == kept[i - 1].number)
+            marks.push_back(static_cast<std::uint32_t>(i));
+    }
+    constexpr std::size_t kChunk = ChunkedTrack::kChunkPoints;
+    const std::size_t chunks = (n + kChunk - 1) / kChunk;
+    lengths.chunks.resize(chunks);
+    for (std::size_t k = same / kChunk; k < chunks; ++k) {
+        const std::size_t begin = k * kChunk, end = std::min(n, begin + kChunk);
+        ChunkedTrack::Chunk c{kept[begin].lon, kept[begin].lon, kept[begin].lat, kept[begin].lat, true};
+        for (std::size_t i = begin; i < end; ++i) {
+            const TrailLengths::Vertex& x = kept[i];
+            const std::uint32_t previousNumber = i == 0 ? 0 : kept[i - 1].number;
+            if (!(x.lon == x.lon) || !(x.lat == x.lat) || x.number != previousNumber) c.skippable = false;
+            c.lonMin = std::min(c.lonMin, x.lon);
+            c.lonMax = std::max(c.lonMax, x.lon);
+            c.latMin = std::min(c.latMin, x.lat);
+            c.latMax = std::max(c.latMax, x.lat);
+        }
+        lengths.chunks[k] = c;
+    }
+
+    const std::uint32_t selected = hike.selectedTrail.load();
     TrackStep previous;
     auto at = [&](TrackStep& t) -> const ScreenPos& {
         if (!t.converted) {
@@ -373,48 +460,48 @@ void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapV
         out.EllipseAround(s, kTrailNamedRadius);
         TrailLabel(out, s, kKilometreTextUnits, [&] { return KilometreText(metres, decimals); });
     };
-
-    ForEachRecord(hike.stores.trailPoints, [&](std::uint32_t, const TrailPoint& p) {
-        const TrailLengths::Vertex* q = index == 0 ? nullptr : &kept[index - 1];
-        keptValid = keptValid && index < kept.size() && SameVertex(kept[index], p);
-        if (!keptValid) {
-            const TrailLengths::Vertex measuredHere = Measure(p, q);
-            if (index < kept.size()) {
-                kept[index] = measuredHere;
-            } else {
-                kept.push_back(measuredHere);
-                q = index == 0 ? nullptr : &kept[index - 1];  // the push may have moved it
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % kChunk == 0 && ChunkOutside(lengths.chunks[i / kChunk], cull)) {
+            // No line and no name of it is drawn: only its kilometre marks,
+            // which are drawn wherever they fall.
+            const std::size_t end = std::min(n, i + kChunk);
+            for (auto m = std::lower_bound(marks.begin(), marks.end(), i); m != marks.end() && *m < end; ++m) {
+                TrackStep mark{kept[*m].lon, kept[*m].lat, {}, false};
+                measured(at(mark), kept[*m].length, 0);
             }
+            i = end - 1;
+            previous = TrackStep{kept[i].lon, kept[i].lat, {}, false};
+            continue;
         }
-        const TrailLengths::Vertex& here = kept[index];
+        const TrailLengths::Vertex& here = kept[i];
+        const TrailLengths::Vertex* q = i == 0 ? nullptr : &kept[i - 1];
         const std::uint32_t previousNumber = q ? q->number : 0;
-        TrackStep vertex{p.lon, p.lat, {}, false};
+        TrackStep vertex{here.lon, here.lat, {}, false};
         // A first vertex numbered 0 continues no earlier vertex and joins
         // itself, which draws nothing.
         if (q == nullptr) previous = vertex;
-        const bool hasName = p.name[0] != '\0';
-        if (p.trailNumber != previousNumber) {
-            if (p.trailNumber == selected) {
+        if (here.number != previousNumber) {
+            if (here.number == selected) {
                 SelectObject(out.dc(), blackPen);
                 out.EllipseAround(at(vertex), kSelectedTrailRadius);
             } else {
                 SelectObject(out.dc(), greenPen);
             }
-            if (hasName) named(at(vertex), FieldText(p.name));
+            const std::string_view name = FieldText(record(i).name);
+            if (!name.empty()) named(at(vertex), name);
             if (previousNumber != 0) measured(at(previous), q->length, 2);
         } else {
-            if (cull.MayBeInside(p.lon, p.lat) && StrictlyInside(at(vertex), W, H)) {
+            if (cull.MayBeInside(here.lon, here.lat) && StrictlyInside(at(vertex), W, H)) {
                 const ScreenPos& from = at(previous);
                 out.Segment(Trunc(from.x), Trunc(from.y), Trunc(vertex.s.x), Trunc(vertex.s.y));
-                if (hasName) named(vertex.s, FieldText(p.name));
+                const std::string_view name = FieldText(record(i).name);
+                if (!name.empty()) named(vertex.s, name);
             }
             if (here.kilometrePassed) measured(at(vertex), here.length, 0);
         }
         previous = vertex;
-        ++index;
-    });
-    kept.resize(index);
-    if (index > 0 && kept.back().number != 0) measured(at(previous), kept.back().length, 2);
+    }
+    if (n > 0 && kept.back().number != 0) measured(at(previous), kept.back().length, 2);
 }
 
 template <typename Record>
@@ -443,7 +530,7 @@ void DrawOverlays(const Surface& out, int W, int H, MapScreen& screen, const Hik
     const Pen blackPen = objects.MakePen(kTrailPenWidth, kSelectedTrailBlack);
     SetBkMode(out.dc(), BkMode::Transparent);
 
-    const WindowCull cull = MakeWindowCull(g, v, W, H);
+    const WindowCull cull = MakeWindowCull(g, v, 0, 0, W, H);
     DrawTrails(out, W, H, g, v, cull, hike, screen.trailLengths, greenPen, blackPen);
 
     TrackPen trackPen;

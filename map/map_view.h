@@ -58,7 +58,9 @@ struct EarlierTrackCopy {
 // The running length of every trail vertex, kept between paints: it depends
 // on the vertices alone, not on the view. Each paint checks the vertices
 // against the kept ones (a map load or a reversal changes them) and measures
-// again from the first that differs.
+// again from the first that differs. A chunk of vertices that lies wholly
+// outside the window and holds no trail's first vertex (which selects the
+// pen) is passed over but for its kilometre marks.
 struct TrailLengths {
     struct Vertex {
         double lon = 0, lat = 0;       // degrees, as measured
@@ -67,6 +69,10 @@ struct TrailLengths {
         bool kilometrePassed = false;  // a whole kilometre was passed at this vertex
     };
     std::vector<Vertex> vertices;  // element i - 1 is record i
+    // chunk k covers elements k * 64 .. k * 64 + 63; not skippable when it
+    // holds a trail's first vertex
+    std::vector<ChunkedTrack::Chunk> chunks;
+    std::vector<std::uint32_t> kilometreMarks;  // ascending: elements that show a kilometre mark
 };
 
 // Bring a copy up to date with its store (under the store's lock).
