@@ -586,13 +586,23 @@ public:
             std::lock_guard guard(surface_.lock);
             if (surface_.image.isNull()) return;
             const Pixels image(surface_.image);
-            const QRgb fill = PixelOf(brush.color);
+            const bool fills = brush && !brush.hollow;
+            const bool thin = s.pen.style != PenStyle::Null && s.pen.width <= 1;
+            const QRgb fill = PixelOf(brush.color), ink = PixelOf(s.pen.color);
             for (const LineOrFill& c : calls) {
                 const Rect& r = c.r;
-                if (!c.fill) {
+                if (c.fill) {
+                    if (fills && r.right > r.left && r.bottom > r.top)
+                        FillSolid(image, r.left, r.top, r.right, r.bottom, fill);
+                } else if (!thin) {
                     if (s.pen.style != PenStyle::Null) LineLocked(image, {r.left, r.top}, {r.right, r.bottom}, s);
-                } else if (brush && !brush.hollow && r.right > r.left && r.bottom > r.top) {
-                    FillSolid(image, r.left, r.top, r.right, r.bottom, fill);
+                } else if (const std::int64_t dx = std::int64_t{r.right} - r.left, dy = std::int64_t{r.bottom} - r.top;
+                           dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+                    // One step, as most segments of a track take: its first pixel.
+                    if ((dx != 0 || dy != 0) && r.left >= 0 && r.top >= 0 && r.left < image.width && r.top < image.height)
+                        image.Row(r.top)[r.left] = ink;
+                } else {
+                    ThinLine(image, {r.left, r.top}, {r.right, r.bottom}, ink);
                 }
             }
         }
