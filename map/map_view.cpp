@@ -219,20 +219,70 @@ struct TrackStep {
     bool converted = false;
 };
 
-// TruncToInt32 of each of the `m` values at `v`.
-void TruncAll(const double* v, std::int32_t* out, std::size_t m) {
+// The window pixels of `m` positions, TruncToInt32 of each coordinate, and
+// whether each lies strictly inside the W x H window.
+void PixelsOf(const double* sx, const double* sy, std::size_t m, int W, int H, std::int32_t* ix, std::int32_t* iy,
+              std::uint8_t* inside) {
     std::size_t j = 0;
 #if defined(__SSE2__)
     // MAXPD and MINPD give their second operand when the first is NaN, so
     // they are exactly TruncToInt32's two selects; what is left lies in the
     // int32 range and truncates as the cast does.
     const __m128d lo = _mm_set1_pd(-2147483648.0), hi = _mm_set1_pd(2147483647.0);
+    const __m128d zero = _mm_setzero_pd(), w = _mm_set1_pd(W), h = _mm_set1_pd(H);
     for (; j + 2 <= m; j += 2) {
-        const __m128d x = _mm_min_pd(_mm_max_pd(_mm_loadu_pd(v + j), lo), hi);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + j), _mm_cvttpd_epi32(x));
+        const __m128d x = _mm_loadu_pd(sx + j), y = _mm_loadu_pd(sy + j);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(ix + j), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(x, lo), hi)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(iy + j), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(y, lo), hi)));
+        const __m128d in = _mm_and_pd(_mm_and_pd(_mm_cmplt_pd(zero, x), _mm_cmplt_pd(x, w)),
+                                      _mm_and_pd(_mm_cmplt_pd(zero, y), _mm_cmplt_pd(y, h)));
+        const int bits = _mm_movemask_pd(in);
+        inside[j] = static_cast<std::uint8_t>(bits & 1);
+        inside[j + 1] = static_cast<std::uint8_t>(bits >> 1);
     }
 #endif
-    for (; j < m; ++j) out[j] = TruncToInt32(v[j]);
+    for (; j < m; ++j) {
+        ix[j] = TruncToInt32(sx[j]);
+        iy[j] = TruncToInt32(sy[j]);
+        inside[j] = StrictlyInside({sx[j], sy[j]}, W, H);
+    }
+}
+
+// The points among the `m` at sx, sy that get a square: those inside that
+// lie more than 5 px from the last square in either direction, which each
+// becomes the last square. Returns how many, their indices in `at`.
+std::size_t ThinnedSquares(const double* sx, const double* sy, const std::uint8_t* inside, std::size_t m,
+                           double& lastX, double& lastY, std::uint8_t* at) {
+    std::size_t count = 0;
+    double squareX = lastX, squareY = lastY;
+    auto visit = [&](std::size_t j) {
+        if (inside[j] && (std::fabs(sx[j] - squareX) > kSquareThinning || std::fabs(sy[j] - squareY) > kSquareThinning)) {
+            at[count++] = static_cast<std::uint8_t>(j);
+            squareX = sx[j];
+            squareY = sy[j];
+        }
+    };
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    // Most points lie near the last square: two at a time are passed over
+    // when neither is a square, with the same operations as below.
+    const __m128d sign = _mm_set1_pd(-0.0), limit = _mm_set1_pd(kSquareThinning);
+    __m128d qx = _mm_set1_pd(squareX), qy = _mm_set1_pd(squareY);
+    for (; j + 2 <= m; j += 2) {
+        const __m128d dx = _mm_andnot_pd(sign, _mm_sub_pd(_mm_loadu_pd(sx + j), qx));
+        const __m128d dy = _mm_andnot_pd(sign, _mm_sub_pd(_mm_loadu_pd(sy + j), qy));
+        const int far = _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(dx, limit), _mm_cmpgt_pd(dy, limit)));
+        if ((far & (inside[j] | inside[j + 1] << 1)) == 0) continue;
+        visit(j);
+        visit(j + 1);
+        qx = _mm_set1_pd(squareX);
+        qy = _mm_set1_pd(squareY);
+    }
+#endif
+    for (; j < m; ++j) visit(j);
+    lastX = squareX;
+    lastY = squareY;
+    return count;
 }
 
 // Draws a kept track: a square at each point inside the window that lies
@@ -255,14 +305,12 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
     const double* const lat = track.lat.data();
     const double westLon = g.westLon, northLat = g.northLat, degX = g.degPerPixelX, degY = g.degPerPixelY;
     const double zoom = v.zoom, originX = v.originX, originY = v.originY;
-    const double w = W, h = H;
     constexpr std::size_t kChunk = ChunkedTrack::kChunkPoints;
     double sx[kChunk], sy[kChunk];
     // Element j + 1 is the pixel of point j of the chunk, element 0 that of
     // the point before it.
     std::int32_t ix[kChunk + 1], iy[kChunk + 1];
     ix[0] = iy[0] = 0;
-    double insideTest[kChunk];  // 1 or 0; a double, so that the test vectorises
     std::uint8_t inside[kChunk], joined[kChunk], draws[kChunk];
     std::uint8_t lineAt[kChunk], squareAt[kChunk];  // points of the chunk with a line, with a square
     double squareX = squares.squareX, squareY = squares.squareY;
@@ -287,13 +335,7 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
             sx[j] = ((lon[begin + j] - westLon) / degX) * zoom + originX;
             sy[j] = ((northLat - lat[begin + j]) / degY) * zoom + originY;
         }
-        TruncAll(sx, ix + 1, m);
-        TruncAll(sy, iy + 1, m);
-        for (std::size_t j = 0; j < m; ++j) {
-            const double x = sx[j], y = sy[j];
-            insideTest[j] = (0 < x) & (x < w) & (0 < y) & (y < h) ? 1.0 : 0.0;
-        }
-        for (std::size_t j = 0; j < m; ++j) inside[j] = static_cast<std::uint8_t>(insideTest[j]);
+        PixelsOf(sx, sy, m, W, H, ix + 1, iy + 1, inside);
         std::fill(joined, joined + m, std::uint8_t{1});
         if (begin == 0) joined[0] = 0;
         while (nextStart < track.starts.size() && track.starts[nextStart] < end) {
@@ -315,15 +357,7 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
             lineAt[lineCount] = static_cast<std::uint8_t>(j);
             lineCount += draws[j];
         }
-        std::size_t squareCount = 0;
-        for (std::size_t j = 0; j < m; ++j) {
-            if (!inside[j]) continue;
-            if (std::fabs(sx[j] - squareX) > kSquareThinning || std::fabs(sy[j] - squareY) > kSquareThinning) {
-                squareAt[squareCount++] = static_cast<std::uint8_t>(j);
-                squareX = sx[j];
-                squareY = sy[j];
-            }
-        }
+        const std::size_t squareCount = ThinnedSquares(sx, sy, inside, m, squareX, squareY, squareAt);
         // Sent in the order of the points, a point's square before its line.
         auto send = [&](auto&& square, auto&& line) {
             std::size_t l = 0;

@@ -589,11 +589,18 @@ public:
             const bool fills = brush && !brush.hollow;
             const bool thin = s.pen.style != PenStyle::Null && s.pen.width <= 1;
             const QRgb fill = PixelOf(brush.color), ink = PixelOf(s.pen.color);
+            const QRgb fill4[4] = {fill, fill, fill, fill};
             for (const LineOrFill& c : calls) {
                 const Rect& r = c.r;
                 if (c.fill) {
-                    if (fills && r.right > r.left && r.bottom > r.top)
+                    if (!fills || r.right <= r.left || r.bottom <= r.top) continue;
+                    if (r.right - r.left == 4 && r.left >= 0 && r.top >= 0 && r.right <= image.width &&
+                        r.bottom <= image.height) {
+                        // The 4 px squares of a track, wholly on the surface: one store a row.
+                        for (int y = r.top; y < r.bottom; ++y) std::copy(fill4, fill4 + 4, image.Row(y) + r.left);
+                    } else {
                         FillSolid(image, r.left, r.top, r.right, r.bottom, fill);
+                    }
                 } else if (!thin) {
                     if (s.pen.style != PenStyle::Null) LineLocked(image, {r.left, r.top}, {r.right, r.bottom}, s);
                 } else if (const std::int64_t dx = std::int64_t{r.right} - r.left, dy = std::int64_t{r.bottom} - r.top;
