@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -296,7 +297,7 @@ std::size_t ThinnedSquares(const double* sx, const double* sy, const std::uint8_
 // points of the other chunks are converted together, with the same
 // operations as GeoToScreen and TruncToInt32 in loops the compiler can
 // vectorise, and then visited in order.
-void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, int H, const ChunkedTrack& track,
+void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, int H, ChunkedTrack& track,
                const WindowCull& cull, TrackPen& squares, const Pen& pen, const Brush& brush) {
     const bool solid = pen && brush && pen.style == PenStyle::Solid && pen.width <= 1 && !brush.hollow &&
                        pen.color == brush.color;
@@ -305,6 +306,19 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
     const double* const lat = track.lat.data();
     const double westLon = g.westLon, northLat = g.northLat, degX = g.degPerPixelX, degY = g.degPerPixelY;
     const double zoom = v.zoom, originX = v.originX, originY = v.originY;
+    const ChunkedTrack::Scale scale{westLon, northLat, degX, degY, zoom};
+    auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+    const ChunkedTrack::Scale& kept = track.scale;
+    if (!same(scale.westLon, kept.westLon) || !same(scale.northLat, kept.northLat) ||
+        !same(scale.degPerPixelX, kept.degPerPixelX) || !same(scale.degPerPixelY, kept.degPerPixelY) ||
+        !same(scale.zoom, kept.zoom)) {
+        track.scale = scale;
+        for (ChunkedTrack::Chunk& c : track.chunks) c.scaled = false;
+    }
+    track.scaledX.resize(n);
+    track.scaledY.resize(n);
+    double* const scaledX = track.scaledX.data();
+    double* const scaledY = track.scaledY.data();
     constexpr std::size_t kChunk = ChunkedTrack::kChunkPoints;
     double sx[kChunk], sy[kChunk];
     // Element j + 1 is the pixel of point j of the chunk, element 0 that of
@@ -331,9 +345,17 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
         const std::size_t begin = k * kChunk;
         const std::size_t end = std::min(n, begin + kChunk);
         const std::size_t m = end - begin;
+        // As GeoToScreen computes them, the scaled part kept.
+        if (!track.chunks[k].scaled) {
+            for (std::size_t j = begin; j < end; ++j) {
+                scaledX[j] = ((lon[j] - westLon) / degX) * zoom;
+                scaledY[j] = ((northLat - lat[j]) / degY) * zoom;
+            }
+            track.chunks[k].scaled = true;
+        }
         for (std::size_t j = 0; j < m; ++j) {
-            sx[j] = ((lon[begin + j] - westLon) / degX) * zoom + originX;
-            sy[j] = ((northLat - lat[begin + j]) / degY) * zoom + originY;
+            sx[j] = scaledX[begin + j] + originX;
+            sy[j] = scaledY[begin + j] + originY;
         }
         PixelsOf(sx, sy, m, W, H, ix + 1, iy + 1, inside);
         std::fill(joined, joined + m, std::uint8_t{1});
@@ -398,7 +420,7 @@ void RebuildChunks(ChunkedTrack& t, std::size_t from) {
     for (std::size_t k = from / ChunkedTrack::kChunkPoints; k < chunks; ++k) {
         const std::size_t begin = k * ChunkedTrack::kChunkPoints;
         const std::size_t end = std::min(n, begin + ChunkedTrack::kChunkPoints);
-        ChunkedTrack::Chunk c{t.lon[begin], t.lon[begin], t.lat[begin], t.lat[begin], true};
+        ChunkedTrack::Chunk c{t.lon[begin], t.lon[begin], t.lat[begin], t.lat[begin], true, false};
         for (std::size_t i = begin; i < end; ++i) {
             const double lon = t.lon[i], lat = t.lat[i];
             if (!(lon == lon) || !(lat == lat)) c.skippable = false;
@@ -464,7 +486,7 @@ void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapV
     lengths.chunks.resize(chunks);
     for (std::size_t k = same / kChunk; k < chunks; ++k) {
         const std::size_t begin = k * kChunk, end = std::min(n, begin + kChunk);
-        ChunkedTrack::Chunk c{kept[begin].lon, kept[begin].lon, kept[begin].lat, kept[begin].lat, true};
+        ChunkedTrack::Chunk c{kept[begin].lon, kept[begin].lon, kept[begin].lat, kept[begin].lat, true, false};
         for (std::size_t i = begin; i < end; ++i) {
             const TrailLengths::Vertex& x = kept[i];
             const std::uint32_t previousNumber = i == 0 ? 0 : kept[i - 1].number;
@@ -580,7 +602,7 @@ void DrawOverlays(const Surface& out, int W, int H, MapScreen& screen, const Hik
     const Brush redBrush = objects.MakeBrush(kCurrentTrackRed);
     SelectObject(out.dc(), redPen);
     SelectObject(out.dc(), redBrush);
-    const ChunkedTrack& track = screen.currentTrack.points;
+    ChunkedTrack& track = screen.currentTrack.points;
     DrawTrack(out, g, v, W, H, track, cull, trackPen, redPen, redBrush);
 
     SelectObject(out.dc(), objects.MakeBrush(kLatestPositionBlue));

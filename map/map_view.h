@@ -28,15 +28,26 @@
 // A track as the painting keeps it between paints: a contiguous copy of its
 // coordinates with a bounding box per chunk of points, so that a paint walks
 // memory in order and skips the chunks that lie wholly outside the window.
+//
+// The window position of a point is ((lon - westLon) / degPerPixelX) * zoom
+// + originX (and so for y): all but the last addition depends on the scale
+// alone, so it is kept per point, computed for a chunk when the chunk is
+// first drawn at a scale; a paint at the same scale only adds the origin.
 struct ChunkedTrack {
     struct Chunk {
         double lonMin = 0, lonMax = 0, latMin = 0, latMax = 0;  // degrees
         bool skippable = false;  // false when a coordinate is not a number
+        bool scaled = false;     // scaledX, scaledY hold its points at `scale`
+    };
+    struct Scale {
+        double westLon = 0, northLat = 0, degPerPixelX = 0, degPerPixelY = 0, zoom = 0;
     };
     static constexpr std::uint32_t kChunkPoints = 64;
     std::vector<double> lon, lat;       // degrees
     std::vector<Chunk> chunks;          // chunk k covers elements k * 64 .. k * 64 + 63
     std::vector<std::uint32_t> starts;  // ascending: elements after the first not joined to the one before
+    std::vector<double> scaledX, scaledY;  // window px less the origin, of the scaled chunks
+    Scale scale;                           // of scaledX, scaledY
 };
 
 // The current track: holds the store's lock only to copy what changed (the

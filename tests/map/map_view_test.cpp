@@ -363,6 +363,45 @@ TEST(MapView, KeptTrackAndTrailLengthsFollowTheStores) {
                                        static_cast<double>(static_cast<float>(metres) * 0.001f)));
 }
 
+// The kept tracks hold their window positions less the view's origin for
+// the scale they were drawn at: after a zoom, a pan or a new map's
+// georeference a paint must equal the first paint of the same view.
+TEST(MapView, KeptTracksFollowTheViewAndTheMap) {
+    struct Case {
+        const char* legend;
+        void (*change)(MapScreen&);
+    };
+    static const Case cases[] = {
+        {"zoomed in", [](MapScreen& s) { s.view.zoom = s.view.previousZoom = 1.3; }},
+        {"panned", [](MapScreen& s) { s.view.originX -= 37, s.view.originY += 11; }},
+        {"another map", [](MapScreen& s) {
+             s.georef.ref2Lon = 127.25;
+             s.georef.ref2Lat = 37.05;
+             ComputeGeoref(s.georef);
+         }},
+    };
+    auto fill = [](MapScene& s) {
+        s.LoadMap();
+        for (int i = 0; i < 200; ++i) s.AddTrackPoint(MapScene::Lon(5 + i), MapScene::Lat(100 + (i * 37) % 60));
+        for (int i = 0; i < 150; ++i) s.AddPastTrackPoint(MapScene::Lon(10 + (i * 13) % 220), MapScene::Lat(20 + i));
+        s.AddPastTrackPoint(0, 0);
+    };
+    for (const Case& c : cases) {
+        Lines firstPaint;
+        {
+            MapScene fresh;
+            fill(fresh);
+            c.change(fresh.state.screen);
+            firstPaint = fresh.Paint();
+        }
+        MapScene scene;
+        fill(scene);
+        scene.Paint();
+        c.change(scene.state.screen);
+        EXPECT_EQ(scene.Paint(), firstPaint) << c.legend;
+    }
+}
+
 // The earlier tracks are read again after each removal; the kept copy must
 // follow even when a new file has as many points as the one before.
 TEST(MapView, KeptEarlierTrackFollowsEveryReadAndRemoval) {
