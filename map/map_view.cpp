@@ -177,9 +177,7 @@ bool SettleBound(double& guess, double step, Outside outside) {
     return false;
 }
 
-// The bounds for the window px rectangle left .. right, top .. bottom.
-WindowCull MakeWindowCull(const MapGeoref& g, const MapView& v, double left, double top, double right,
-                          double bottom) {
+WindowCull MakeWindowCull(const MapGeoref& g, const MapView& v, int W, int H) {
     WindowCull cull;
     if (!(g.degPerPixelX > 0) || !(g.degPerPixelY > 0) || !(v.zoom > 0) || !std::isfinite(g.westLon) ||
         !std::isfinite(g.northLat) || !std::isfinite(g.degPerPixelX) || !std::isfinite(g.degPerPixelY)) {
@@ -187,15 +185,15 @@ WindowCull MakeWindowCull(const MapGeoref& g, const MapView& v, double left, dou
     }
     const double pxLon = g.degPerPixelX / v.zoom;  // degrees per window px, a guess only
     const double pxLat = g.degPerPixelY / v.zoom;
-    cull.lonLo = g.westLon + (left - v.originX) * pxLon;
-    cull.lonHi = g.westLon + (right - v.originX) * pxLon;
-    cull.latHi = g.northLat - (top - v.originY) * pxLat;
-    cull.latLo = g.northLat - (bottom - v.originY) * pxLat;
+    cull.lonLo = g.westLon + (0.0 - v.originX) * pxLon;
+    cull.lonHi = g.westLon + (static_cast<double>(W) - v.originX) * pxLon;
+    cull.latHi = g.northLat - (0.0 - v.originY) * pxLat;
+    cull.latLo = g.northLat - (static_cast<double>(H) - v.originY) * pxLat;
     const bool ok =
-        SettleBound(cull.lonLo, -pxLon, [&](double lon) { return GeoToScreen(g, v, lon, g.northLat).x <= left; }) &&
-        SettleBound(cull.lonHi, pxLon, [&](double lon) { return GeoToScreen(g, v, lon, g.northLat).x >= right; }) &&
-        SettleBound(cull.latHi, pxLat, [&](double lat) { return GeoToScreen(g, v, g.westLon, lat).y <= top; }) &&
-        SettleBound(cull.latLo, -pxLat, [&](double lat) { return GeoToScreen(g, v, g.westLon, lat).y >= bottom; });
+        SettleBound(cull.lonLo, -pxLon, [&](double lon) { return GeoToScreen(g, v, lon, g.northLat).x <= 0; }) &&
+        SettleBound(cull.lonHi, pxLon, [&](double lon) { return GeoToScreen(g, v, lon, g.northLat).x >= W; }) &&
+        SettleBound(cull.latHi, pxLat, [&](double lat) { return GeoToScreen(g, v, g.westLon, lat).y <= 0; }) &&
+        SettleBound(cull.latLo, -pxLat, [&](double lat) { return GeoToScreen(g, v, g.westLon, lat).y >= H; });
     cull.enabled = ok;
     return cull;
 }
@@ -212,8 +210,8 @@ struct TrackPen {
     double squareX = 0, squareY = 0;  // window px of the last square drawn
 };
 
-// The previous point of a track walk; its window position is computed only
-// when a line from it is drawn, unless it was already known.
+// A trail vertex whose window position is computed only when something is
+// drawn at it or from it.
 struct TrackStep {
     double lon = 0, lat = 0;
     ScreenPos s;
@@ -294,9 +292,10 @@ std::size_t ThinnedSquares(const double* sx, const double* sy, const std::uint8_
 //
 // Every point of a chunk that lies wholly outside the window would fail the
 // window test, so walking it would only move the previous point along. The
-// points of the other chunks are converted together, with the same
-// operations as GeoToScreen and TruncToInt32 in loops the compiler can
-// vectorise, and then visited in order.
+// points of the other chunks are taken together: positions (the same
+// operations as GeoToScreen), pixels, window test, which lines draw and which
+// points get a square, each in a loop over the chunk; then the squares and
+// lines are sent in the order of their points.
 void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, int H, ChunkedTrack& track,
                const WindowCull& cull, TrackPen& squares, const Pen& pen, const Brush& brush) {
     const bool solid = pen && brush && pen.style == PenStyle::Solid && pen.width <= 1 && !brush.hollow &&
@@ -394,10 +393,10 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
         if (solid) {
             // Straight into the run.
             static_assert(Surface::kRun >= 2 * kChunk);
-            LineOrFill* const kept = out.Reserve(squareCount + lineCount, brush);
+            LineOrFill* const calls = out.Reserve(squareCount + lineCount, brush);
             std::size_t count = 0;
-            send([&](const Rect& r) { kept[count++] = {r, true}; },
-                 [&](std::size_t j) { kept[count++] = {{ix[j], iy[j], ix[j + 1], iy[j + 1]}, false}; });
+            send([&](const Rect& r) { calls[count++] = {r, true}; },
+                 [&](std::size_t j) { calls[count++] = {{ix[j], iy[j], ix[j + 1], iy[j + 1]}, false}; });
             out.Commit(count);
         } else {
             send([&](const Rect& r) { out.Rectangle(r.left, r.top, r.right, r.bottom); },
@@ -586,7 +585,7 @@ void DrawOverlays(const Surface& out, int W, int H, MapScreen& screen, const Hik
     const Pen blackPen = objects.MakePen(kTrailPenWidth, kSelectedTrailBlack);
     SetBkMode(out.dc(), BkMode::Transparent);
 
-    const WindowCull cull = MakeWindowCull(g, v, 0, 0, W, H);
+    const WindowCull cull = MakeWindowCull(g, v, W, H);
     DrawTrails(out, W, H, g, v, cull, hike, screen.trailLengths, greenPen, blackPen);
 
     TrackPen trackPen;
