@@ -80,6 +80,7 @@ TEST(WindowE2E, ActionsThatCannotRunFailTheScript) {
         {"command 40011\nselect 1004 9\n", "script line 2: list 1004 has no entry 9", "no such entry"},
         {"wait-fixes 1 100\n", "script line 1: fewer than 1 fixes were recorded in time", "a wait times out"},
         {"jump 1 2\n", "line 1: unknown action \"jump\"", "not an action"},
+        {"key left\nkey pgup\n", "script line 2: unknown key \"pgup\"", "a key without a name"},
         {"command 40007\nwait 500\ntap 10 10\n", "script line 3: the program ended before this action",
          "the exit command ends the program"},
     };
