@@ -70,11 +70,12 @@ std::u16string ToU16(const QString& s) {
 }
 bool OnGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
-// Work handed from other threads to the GUI thread. Workers never call Qt:
-// they queue a task under a plain lock, and the GUI thread's pump (a short
-// timer that also runs inside modal loops) takes it from there. This keeps
-// every hand-over visible to the thread checker and lets a worker that
-// outlives the GUI see that nobody will answer.
+// Work handed from other threads to the GUI thread. A worker queues a task
+// under a plain lock and, when the queue was empty, posts one wake-up event
+// (posting is thread-safe in Qt; it is also delivered inside modal loops).
+// The lock keeps every hand-over visible to the thread checker and lets a
+// worker that outlives the GUI see that nobody will answer. No timer polls,
+// so an idle program does not wake up.
 struct HandOver {
     std::mutex lock;
     std::deque<std::function<void()>> tasks;
@@ -84,8 +85,6 @@ HandOver& GuiHandOver() {
     static HandOver handOver;
     return handOver;
 }
-constexpr int kPumpIntervalMs = 5;
-
 void RunHandedOver() {
     std::deque<std::function<void()>> tasks;
     {
@@ -95,10 +94,15 @@ void RunHandedOver() {
     for (auto& task : tasks) task();
 }
 
+// Queues a task for the GUI thread; the caller holds the hand-over lock.
+void QueueHandOver(std::function<void()> task) {
+    HandOver& h = GuiHandOver();
+    const bool wake = h.tasks.empty();
+    h.tasks.push_back(std::move(task));
+    if (wake) QMetaObject::invokeMethod(qApp, RunHandedOver, Qt::QueuedConnection);
+}
+
 void StartGuiPump() {
-    auto* pump = new QTimer(qApp);
-    QObject::connect(pump, &QTimer::timeout, RunHandedOver);
-    pump->start(kPumpIntervalMs);
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
         {
             std::lock_guard guard(GuiHandOver().lock);
@@ -117,7 +121,7 @@ void PostToGui(std::function<void()> f) {
         return;
     }
     std::lock_guard guard(GuiHandOver().lock);
-    if (GuiHandOver().pumping) GuiHandOver().tasks.push_back(std::move(f));
+    if (GuiHandOver().pumping) QueueHandOver(std::move(f));
 }
 
 // Runs `f` on the GUI thread and waits for it; a default result when the GUI
@@ -135,7 +139,7 @@ auto RunOnGui(F&& f) -> decltype(f()) {
             if constexpr (std::is_void_v<R>) return;
             else return result;
         }
-        GuiHandOver().tasks.push_back([&, done] {
+        QueueHandOver([&, done] {
             if constexpr (std::is_void_v<R>) f();
             else result = f();
             done->set_value();
