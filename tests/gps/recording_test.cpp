@@ -73,6 +73,16 @@ ssize_t WriteUnlessFull(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
 }
 
+// Stands for a card pulled out: writes to the descriptor it had fail.
+std::atomic<int> gDeadFd{-1};
+ssize_t WriteUnlessPulled(int fd, const void* data, std::size_t size) {
+    if (fd == gDeadFd.load()) {
+        errno = EIO;
+        return -1;
+    }
+    return ::write(fd, data, size);
+}
+
 }  // namespace
 
 TEST(CreateTrackFile, NamesTheFileAfterTheHikeStartInTheStorageFolder) {
@@ -271,6 +281,43 @@ TEST(TrackFileWrites, FullCardIsToldOnceAndNothingIsLostWhenItRecovers) {
     const std::vector<Message> messages = rig.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "에러");
+}
+
+// The card is pulled out while recording and put back (the same card, or
+// another one without the file): the lines written meanwhile arrive in order
+// once the file's path can be opened again.
+TEST(TrackFileWrites, PulledCardIsWrittenAgainOnceItIsBack) {
+    for (const bool sameCard : {true, false}) {
+        SCOPED_TRACE(sameCard ? "the same card" : "another card");
+        RecordingRig rig;
+        rig.recorder.writeBytes = WriteUnlessPulled;
+        rig.CreateFile();
+        RecordFixes(rig, 1, 2);
+        const std::filesystem::path card = rig.root.path, away = card.string() + ".away";
+        gDeadFd = rig.recorder.file.fd;
+        std::filesystem::rename(card, away);
+        RecordFixes(rig, 3, 5);
+        EXPECT_EQ(RecordedFixCount(rig.recorder), 5u);
+        if (sameCard) {
+            std::filesystem::rename(away, card);
+        } else {
+            std::filesystem::create_directory(card);
+        }
+        RecordFixes(rig, 6, 6);
+        EXPECT_TRUE(CloseTrackFile(rig.recorder, true));
+        FinishRecorder(rig.recorder);
+        gDeadFd = -1;
+
+        std::vector<std::string> expected = {"Vorneka Version 1.0", "Safe and Joyful Climbing !! Start !!", ""};
+        for (int k = sameCard ? 1 : 3; k <= 6; ++k) {
+            const std::string line = FormatTrackLine(FixAt(k));
+            expected.push_back(line.substr(0, line.size() - 1));
+        }
+        expected.insert(expected.end(), {"", "Vorneka Good-Bye 0000", ""});
+        EXPECT_EQ(ReadLines(rig.TrackPath()), expected);
+        EXPECT_EQ(rig.Messages().size(), 1u) << "told once";
+        std::filesystem::remove_all(away);
+    }
 }
 
 TEST(TrackFileWrites, CloseWhileTheCardStaysFullReportsTheLoss) {
