@@ -135,10 +135,14 @@ void RunBackup(Recorder& recorder, BackupJob job) {
     if (fd >= 0 && ::close(fd) != 0) ok = false;
     if (ok) {
         state.path = job.path;
+        state.onDisk = job.path;
         state.cursor = job.after;
     } else {
         // Nothing half-known is built on: the next run writes the file whole.
+        // A file it extended stays on disk until then (the deletion of the
+        // hike's files must still find it).
         if (job.create && fd >= 0) ::unlink(job.path.c_str());
+        else if (fd >= 0) state.onDisk = job.path;
         state.path.clear();
         state.cursor = BackupCursor{};
     }
@@ -310,7 +314,7 @@ void DeleteHikeFiles(Recorder& recorder) {
     }
     std::lock_guard guard(recorder.backupLock);
     for (BackupState& backup : recorder.backups) {
-        if (!backup.path.empty()) ::unlink(backup.path.c_str());
+        if (!backup.onDisk.empty()) ::unlink(backup.onDisk.c_str());
     }
 }
 

@@ -231,6 +231,24 @@ TEST(Backups, FailedRunLeavesNothingHalfAndTheNextRunWritesTheFileWhole) {
     EXPECT_EQ(ReadLines(a), Join(Header(), BackupLines(rig, 1, 2, 1, count)));
 }
 
+// A run that could not extend its file leaves it as it was; deleting the
+// hike's files must still remove it.
+TEST(Backups, FileAFailedAppendLeftIsDeletedWithTheHike) {
+    RecordingRig rig(10);
+    rig.recorder.writeBytes = WriteUnlessFull;
+    rig.CreateFile();
+    RecordFixes(rig, 1, 1819);
+    WaitForBackups(rig.recorder);
+    gFull = true;
+    RecordFixes(rig, 1820, 1820);  // the append to A
+    WaitForBackups(rig.recorder);
+    gFull = false;
+    EXPECT_TRUE(std::filesystem::exists(rig.root.path / "Bex10A-200903122135.bxt"));
+    DeleteHikeFiles(rig.recorder);
+    FinishRecorder(rig.recorder);
+    EXPECT_TRUE(std::filesystem::is_empty(rig.root.path));
+}
+
 TEST(PendingPoints, WaitForTheTrackFileAndKeepTheirOrder) {
     RecordingRig rig;
     QueuePointLine(rig.recorder, "p,127.000000,37.000000,2009-03-12,21:00:00,100.0,P01,0,0,0");
