@@ -969,10 +969,17 @@ public:
         if (static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) > maxPixels) return nullptr;
         // Qt's own limit would refuse a large map; the pixel bound above is ours.
         const std::uint64_t megabytes = static_cast<std::uint64_t>(size.width()) * size.height() * 4 / (1024 * 1024) + 16;
-        const int oldLimit = QImageReader::allocationLimit();
-        QImageReader::setAllocationLimit(static_cast<int>(std::max<std::uint64_t>(megabytes, static_cast<std::uint64_t>(oldLimit))));
-        QImage image = reader.read();
-        QImageReader::setAllocationLimit(oldLimit);
+        // The limit is the whole process's: two decodes must not undo each other's.
+        static std::mutex limitLock;
+        QImage image;
+        {
+            std::lock_guard guard(limitLock);
+            const int oldLimit = QImageReader::allocationLimit();
+            QImageReader::setAllocationLimit(
+                static_cast<int>(std::max<std::uint64_t>(megabytes, static_cast<std::uint64_t>(oldLimit))));
+            image = reader.read();
+            QImageReader::setAllocationLimit(oldLimit);
+        }
         if (image.isNull()) return nullptr;
         auto result = std::make_shared<QtBitmap>();
         result->image = image.convertToFormat(QImage::Format_RGB32);
