@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryFile>
@@ -36,6 +37,7 @@
 #include <QSoundEffect>
 #endif
 
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -70,16 +72,17 @@ std::u16string ToU16(const QString& s) {
 }
 bool OnGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
-// Work handed from other threads to the GUI thread. A worker queues a task
-// under a plain lock and, when the queue was empty, posts one wake-up event
-// (posting is thread-safe in Qt; it is also delivered inside modal loops).
-// The lock keeps every hand-over visible to the thread checker and lets a
-// worker that outlives the GUI see that nobody will answer. No timer polls,
-// so an idle program does not wake up.
+// Work handed from other threads to the GUI thread. Workers never call Qt:
+// a worker queues a task under a plain lock and, when the queue was empty,
+// wakes the GUI thread through an eventfd that a socket notifier watches
+// (notifiers also run inside modal loops). The lock keeps every hand-over
+// visible to the thread checker and lets a worker that outlives the GUI see
+// that nobody will answer. No timer polls, so an idle program sleeps.
 struct HandOver {
     std::mutex lock;
     std::deque<std::function<void()>> tasks;
     bool pumping = false;  // the GUI thread's pump runs
+    int wake = -1;         // eventfd, written by a worker, read by the GUI thread
 };
 HandOver& GuiHandOver() {
     static HandOver handOver;
@@ -99,10 +102,28 @@ void QueueHandOver(std::function<void()> task) {
     HandOver& h = GuiHandOver();
     const bool wake = h.tasks.empty();
     h.tasks.push_back(std::move(task));
-    if (wake) QMetaObject::invokeMethod(qApp, RunHandedOver, Qt::QueuedConnection);
+    if (wake && h.wake >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(h.wake, &one, sizeof one);
+    }
 }
 
 void StartGuiPump() {
+    HandOver& h = GuiHandOver();
+    const int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake >= 0) {
+        auto* notifier = new QSocketNotifier(wake, QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, [wake] {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(wake, &count, sizeof count);
+            RunHandedOver();
+        });
+    } else {
+        // No eventfd: fall back to looking at the queue every few ms.
+        auto* pump = new QTimer(qApp);
+        QObject::connect(pump, &QTimer::timeout, RunHandedOver);
+        pump->start(5);
+    }
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
         {
             std::lock_guard guard(GuiHandOver().lock);
@@ -110,8 +131,9 @@ void StartGuiPump() {
         }
         RunHandedOver();  // a worker waiting for an answer gets it
     });
-    std::lock_guard guard(GuiHandOver().lock);
-    GuiHandOver().pumping = true;
+    std::lock_guard guard(h.lock);
+    h.wake = wake;
+    h.pumping = true;
 }
 
 // Queues `f` for the GUI thread and returns at once.
