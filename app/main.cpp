@@ -1,13 +1,13 @@
 // The program's entry point: options, the single instance, the window.
 //
 //   vorneka [--program-folder DIR] [--root DIR] [--script FILE] [--scale N] [Qt options]
-#include <QApplication>
-#include <QStyleFactory>
-
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/app_state.h"
 #include "app/main_window.h"
@@ -15,7 +15,7 @@
 #include "app/script.h"
 #include "app/script_runner.h"
 #include "core/platform/backend.h"
-#include "core/platform/qt/qt_platform.h"
+#include "core/platform/driver.h"
 
 namespace {
 
@@ -53,14 +53,6 @@ Options ParseOptions(int argc, char** argv) {
     return o;
 }
 
-bool Offscreen(int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (std::string(argv[i]) == "-platform" && std::string(argv[i + 1]).rfind("offscreen", 0) == 0) return true;
-    }
-    const char* env = std::getenv("QT_QPA_PLATFORM");
-    return env && std::string(env).rfind("offscreen", 0) == 0;
-}
-
 std::string Env(const char* name) {
     const char* value = std::getenv(name);
     return value ? std::string(value) : std::string();
@@ -78,18 +70,9 @@ int main(int argc, char** argv) {
         std::cerr << "vorneka: " << options.error << "\n";
         return 2;
     }
-    // A desktop shows the handheld-sized window twice as large unless told
-    // otherwise; headless runs keep the logical size.
-    if (options.scale) {
-        qputenv("QT_SCALE_FACTOR", QByteArray::fromStdString(*options.scale));
-    } else if (!Offscreen(argc, argv) && qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) {
-        qputenv("QT_SCALE_FACTOR", "2");
-    }
-
-    QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication::setFont(UiFont(12));
-    QApplication::setApplicationName(QStringLiteral("vorneka"));
+    // Twice the size on a desktop unless told otherwise (--scale, the
+    // environment, a headless run).
+    GuiApplication app(argc, argv, options.scale);
 
     std::vector<ScriptAction> actions;
     if (options.script) {

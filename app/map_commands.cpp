@@ -17,25 +17,30 @@ void ToggleTargetPoint(WindowHandle window, MapWindowState& state, Hike& hike) {
         InvalidateRect(window, true);
         return;
     }
-    const Rect client = GetClientRect(window);
     const MapScreen& screen = state.screen;
+    // Before the first map the window centre is no place at all: a target
+    // there would sit at 0°, 0° and the distance line would show thousands
+    // of kilometres. The press is refused and the button flips back.
+    if (!screen.georef.mapLoaded) {
+        SetCommandButtonState(kCommandTarget, kButtonEnabled);
+        MessageBox(window, u"지도파일이 열려있지 않습니다", kCaptionNotice);
+        return;
+    }
+    const Rect client = GetClientRect(window);
     const GeoPos centre = ScreenToGeo(screen.georef, screen.view, client.right / 2, client.bottom / 2);
     target.lon.store(centre.lon);
     target.lat.store(centre.lat);
-    // Before the first map the target has no window position to show.
-    if (screen.georef.mapLoaded) {
-        const WindowPixel at = GeoToScreenRounded(screen.georef, screen.view, centre.lon, centre.lat);
-        target.screenX.store(at.x);
-        target.screenY.store(at.y);
-        if (DeviceContext* dc = GetDC(window)) {
-            const Brush black = CreateSolidBrush(kTargetSquareBlack);
-            const Brush previous = SelectObject(dc, black);
-            Rectangle(dc, at.x - kTargetSquareHalf, at.y - kTargetSquareHalf, at.x + kTargetSquareHalf,
-                      at.y + kTargetSquareHalf);
-            SelectObject(dc, previous);
-            DeleteObject(black);
-            ReleaseDC(window, dc);
-        }
+    const WindowPixel at = GeoToScreenRounded(screen.georef, screen.view, centre.lon, centre.lat);
+    target.screenX.store(at.x);
+    target.screenY.store(at.y);
+    if (DeviceContext* dc = GetDC(window)) {
+        const Brush black = CreateSolidBrush(kTargetSquareBlack);
+        const Brush previous = SelectObject(dc, black);
+        Rectangle(dc, at.x - kTargetSquareHalf, at.y - kTargetSquareHalf, at.x + kTargetSquareHalf,
+                  at.y + kTargetSquareHalf);
+        SelectObject(dc, previous);
+        DeleteObject(black);
+        ReleaseDC(window, dc);
     }
     target.isSet.store(1);
     slot.lon.store(centre.lon);

@@ -7,17 +7,9 @@
 #include <string_view>
 
 #include "gps/past_track.h"
+#include "tests/support/past_stores.h"
 
 namespace {
-
-struct PastStores {
-    PastStores() {
-        CreateStore(points, kPastTrackPointShape.capacity, kPastTrackPointShape.step);
-        CreateStore(waypoints, kPastWaypointShape.capacity, kPastWaypointShape.step);
-    }
-    PointerStore<PastTrackPoint> points;
-    PointerStore<PastWaypoint> waypoints;
-};
 
 bool Same(const PastStores& a, const PastStores& b) {
     if (StoreCount(a.points) != StoreCount(b.points)) return false;

@@ -51,6 +51,9 @@ ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, c
                 break;
             } else if (!running.load(std::memory_order_acquire)) {
                 break;
+            } else if (env.recorder != nullptr) {
+                // A silent receiver must not hold back a registered point.
+                WritePendingPoints(*env.recorder);
             }
         }
         if (!complete) break;

@@ -43,6 +43,23 @@ void TellWriteError(Recorder& recorder) {
     });
 }
 
+// A write that failed because the descriptor no longer leads anywhere (the
+// card was pulled out), not because the card is full: only a fresh open can
+// get the bytes out once the card is back.
+bool DescriptorIsDead(int error) {
+    return error == EIO || error == ENODEV || error == ENXIO || error == EBADF || error == ESTALE;
+}
+
+// Opens the track file's path again for appending; a file that is not there
+// any more (another card) starts with the header, so that it stays readable.
+void ReopenTrackFile(TrackFile& file) {
+    const int fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (fd < 0) return;
+    ::close(file.fd);
+    file.fd = fd;
+    if (::lseek(fd, 0, SEEK_END) == 0) file.backlog.insert(0, kTrackHeader);
+}
+
 // Appends `text` to the track file; file.lock held. Bytes the OS refuses
 // stay in the backlog, in order, and go out first on the next append.
 void AppendLocked(Recorder& recorder, std::string_view text) {
@@ -55,8 +72,14 @@ void AppendLocked(Recorder& recorder, std::string_view text) {
     } else {
         file.backlog.append(text);
         std::string_view rest = file.backlog;
-        const bool flushed = WriteAll(recorder, file.fd, rest);
+        bool flushed = WriteAll(recorder, file.fd, rest);
         file.backlog.erase(0, file.backlog.size() - rest.size());
+        if (!flushed && DescriptorIsDead(errno) && !file.path.empty()) {
+            ReopenTrackFile(file);
+            rest = file.backlog;
+            flushed = WriteAll(recorder, file.fd, rest);
+            file.backlog.erase(0, file.backlog.size() - rest.size());
+        }
         if (flushed) {
             file.failing = false;
             return;
@@ -112,10 +135,14 @@ void RunBackup(Recorder& recorder, BackupJob job) {
     if (fd >= 0 && ::close(fd) != 0) ok = false;
     if (ok) {
         state.path = job.path;
+        state.onDisk = job.path;
         state.cursor = job.after;
     } else {
         // Nothing half-known is built on: the next run writes the file whole.
+        // A file it extended stays on disk until then (the deletion of the
+        // hike's files must still find it).
         if (job.create && fd >= 0) ::unlink(job.path.c_str());
+        else if (fd >= 0) state.onDisk = job.path;
         state.path.clear();
         state.cursor = BackupCursor{};
     }
@@ -287,7 +314,7 @@ void DeleteHikeFiles(Recorder& recorder) {
     }
     std::lock_guard guard(recorder.backupLock);
     for (BackupState& backup : recorder.backups) {
-        if (!backup.path.empty()) ::unlink(backup.path.c_str());
+        if (!backup.onDisk.empty()) ::unlink(backup.onDisk.c_str());
     }
 }
 

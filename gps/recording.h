@@ -81,6 +81,7 @@ enum class BackupVariant { A = 0, B = 1 };
 struct BackupState {
     BackupCursor cursor;  // reader thread between runs, the run's thread during one
     std::string path;     // host path; empty until the file is created
+    std::string onDisk;   // the file a run left on disk, written whole or not
     std::thread run;      // the latest run; joined before the next one of this file
 };
 

@@ -166,7 +166,10 @@ void InvalidateRect(WindowHandle window, bool erase) {
     if (Backend* b = PlatformBackend(); b && window) b->InvalidateRect(window, erase);
 }
 void SetForegroundWindow(WindowHandle window) {
-    if (Backend* b = PlatformBackend(); b && window) b->SetForegroundWindow(window);
+    if (Backend* b = PlatformBackend(); b && window) {
+        LogPlatformEvent("foreground");
+        b->SetForegroundWindow(window);
+    }
 }
 WindowHandle MainWindow() {
     Backend* b = PlatformBackend();

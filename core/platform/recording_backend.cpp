@@ -37,7 +37,12 @@ public:
     }
     void Polygon(std::span<const Point> points, const DrawState& s) override {
         std::string line = "Polygon";
-        for (const Point& p : points) line += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        for (const Point& p : points) {
+            line += ' ';
+            line += std::to_string(p.x);
+            line += ',';
+            line += std::to_string(p.y);
+        }
         Add(line + " " + PenText(s.pen) + " " + BrushText(s.brush));
     }
     void FillRect(const Rect& r, const Brush& b) override { Add("FillRect " + RectText(r) + " " + BrushText(b)); }
@@ -399,10 +404,28 @@ void RecordingBackend::KillTimer(WindowHandle window, int timerId) {
     w->timers.erase(timerId);
 }
 
-bool RecordingBackend::CreateCommandBar(WindowHandle, const CommandBarSpec&) {
+bool RecordingBackend::CreateCommandBar(WindowHandle, const CommandBarSpec& shape) {
     std::lock_guard guard(lock_);
     commandBar_ = true;
+    commandBarLines_.clear();
+    for (const CommandButton& b : shape.buttons) {
+        if (b.style == CommandButtonStyle::Separator || b.image < 0) {
+            commandBarLines_.push_back("separator " + std::to_string(b.separatorWidth));
+        } else {
+            commandBarLines_.push_back(std::to_string(b.command) +
+                                       (b.style == CommandButtonStyle::Check ? " check" : " button") + " image " +
+                                       std::to_string(b.image));
+        }
+    }
     return true;
+}
+std::vector<std::string> RecordingBackend::CommandBarLines() const {
+    std::lock_guard guard(lock_);
+    return commandBarLines_;
+}
+std::vector<std::string> RecordingBackend::MenuBarLines() const {
+    std::lock_guard guard(lock_);
+    return menuBarLines_;
 }
 void RecordingBackend::DestroyCommandBar(WindowHandle) {
     std::lock_guard guard(lock_);
@@ -411,8 +434,26 @@ void RecordingBackend::DestroyCommandBar(WindowHandle) {
 void RecordingBackend::CommandButtonStateChanged(int command, std::uint8_t state) {
     Log("button " + std::to_string(command) + " state " + std::to_string(state));
 }
-bool RecordingBackend::CreateMenuBar(WindowHandle, const MenuBarSpec&) {
+namespace {
+void AddMenuLines(std::vector<std::string>& lines, std::span<const MenuItem> items, const std::string& indent) {
+    for (const MenuItem& item : items) {
+        if (item.text.empty()) {
+            lines.push_back(indent + "-");
+        } else if (!item.submenu.empty()) {
+            lines.push_back(indent + Utf8FromUtf16(item.text) + " >");
+            AddMenuLines(lines, item.submenu, indent + "  ");
+        } else {
+            lines.push_back(indent + Utf8FromUtf16(item.text) + " " + std::to_string(item.command));
+        }
+    }
+}
+}  // namespace
+
+bool RecordingBackend::CreateMenuBar(WindowHandle, const MenuBarSpec& shape) {
     std::lock_guard guard(lock_);
+    menuBarLines_ = {"left [" + Utf8FromUtf16(shape.leftText) + "]"};
+    AddMenuLines(menuBarLines_, shape.leftMenu, "  ");
+    menuBarLines_.push_back("right [" + Utf8FromUtf16(shape.rightText) + "] " + std::to_string(shape.rightCommand));
     return !menuBarFails_;
 }
 void RecordingBackend::NotifyIconAdd(WindowHandle) {

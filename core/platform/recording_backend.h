@@ -50,6 +50,11 @@ public:
     bool NotifyIconShown() const;
     bool CommandBarCreated() const;
     void SetMenuBarFails(bool fails);
+    // What the window made its command bar and soft-key bar of, one line per
+    // button ("40100 button image 0", "separator 5") and per menu entry
+    // ("저장종료 40007", "-" for a separator, a submenu's entries indented).
+    std::vector<std::string> CommandBarLines() const;
+    std::vector<std::string> MenuBarLines() const;
     // Runs queued PostMessage messages; the message loop runs them too.
     void RunPosted();
     bool QuitPosted() const;
@@ -117,6 +122,7 @@ private:
     int exitCode_ = 0;
     bool menuBarFails_ = false;
     bool commandBar_ = false;
+    std::vector<std::string> commandBarLines_, menuBarLines_;
     bool notifyIcon_ = false;
     DialogDriver driver_;
     std::vector<std::string> events_;

@@ -103,6 +103,41 @@ TEST(MainWindow, ASecondStartReadsTheFileAndFindsTheDataFiles) {
     App().settings.Set(Settings{});
 }
 
+// The twelve buttons of the command bar and the soft keys with menu 102,
+// as the user sees them, left to right and top to bottom.
+TEST(MainWindow, CommandBarAndSoftKeyMenu) {
+    RecordingBackend backend;
+    App().requestedFolder = FreshProgramFolder("main-window-bars");
+    WindowHandle window = CreateMainWindow(MainWindowSpec());
+    ASSERT_NE(window, nullptr);
+    const std::vector<std::string> bar = {
+        "40100 button image 0", "40110 button image 1", "separator 5", "40130 button image 2", "separator 5",
+        "40135 check image 3",  "separator 10",         "40036 button image 4", "40140 button image 5",
+        "40038 button image 6", "40040 button image 7", "40042 check image 8",
+    };
+    EXPECT_EQ(backend.CommandBarLines(), bar);
+    const std::vector<std::string> menu = {
+        "left [  메뉴  ]",
+        "  저장종료 40007",
+        "  -",
+        "  환경설정 40011",
+        "  명칭창고 변경 40048",
+        "  기준점변경 >",
+        "    제1기준점 40016",
+        "    제2기준점 40017",
+        "  -",
+        "  기존궤적제거 40047",
+        "  기존궤적읽기 40008",
+        "  -",
+        "  지도읽어오기 40009",
+        "  -",
+        "  Vorneka는... 40003",
+        "right [지점등록] 40012",
+    };
+    EXPECT_EQ(backend.MenuBarLines(), menu);
+    SendMessage(window, SimpleMessage(MessageKind::Close));
+}
+
 TEST(MainWindow, WithoutAMenuBarTheWindowDestroysItself) {
     RecordingBackend backend;
     backend.SetMenuBarFails(true);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "resources/command_bar.h"
 #include "support/map_scene.h"
 
 namespace {
@@ -34,6 +35,21 @@ TEST(MapCommands, TargetIsSetAtTheCentreDrawnAtOnceAndClearedOnTheSecondPress) {
     EXPECT_EQ(scene.hike.mapTarget.lon.load(), 0.0);
     EXPECT_EQ(slot.active.load(), 0) << "the second press disarms the alarm";
     EXPECT_EQ(scene.backend.InvalidationCount(scene.window), before + 1);
+}
+
+TEST(MapCommands, TargetBeforeAnyMapIsRefused) {
+    MapScene scene;
+    ASSERT_TRUE(CreateCommandBar(scene.window, {CommandBarImages(), CommandBarPalette(), CommandBarButtons()}));
+    ASSERT_TRUE(PressCommandButton(kCommandTarget));  // the bar flips the check before the command arrives
+    EXPECT_EQ(GetCommandButtonState(kCommandTarget), kButtonEnabled | kButtonChecked);
+    scene.backend.ClearEvents();
+    EXPECT_TRUE(HandleMapCommand(scene.window, kCommandTarget, scene.state, scene.hike, scene.settings));
+    EXPECT_EQ(scene.hike.mapTarget.isSet.load(), 0);
+    EXPECT_EQ(scene.hike.targets.slots[0].active.load(), 0) << "no alarm for a place that is none";
+    EXPECT_EQ(GetCommandButtonState(kCommandTarget), kButtonEnabled) << "the button flips back";
+    const Lines events = scene.backend.Events();
+    EXPECT_NE(std::find(events.begin(), events.end(), "message 확인: 지도파일이 열려있지 않습니다"), events.end());
+    DestroyCommandBar(scene.window);
 }
 
 TEST(MapCommands, ReferencePointChangesOnlyAfterYes) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,15 @@ TEST(ReadNumbers, LongestPrefixAndNonDecimalForms) {
 }
 
 TEST(FormatC, IgnoresTheProcessLocale) {
-    const char* previous = std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    if (std::setlocale(LC_NUMERIC, "de_DE.UTF-8") == nullptr) GTEST_SKIP() << "no de_DE.UTF-8 locale here";
+    char plain[16];
+    std::snprintf(plain, sizeof plain, "%0.1f", 545.4);
+    const std::string localised = plain;  // what a bare printf would write now
     EXPECT_EQ(FormatC("%0.1f", 545.4), "545.4");
     EXPECT_EQ(ReadDouble("545.4"), 545.4);
-    if (previous) std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(ReadDouble("545,4"), 545.0);
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_EQ(localised, "545,4");
 }
 
 TEST(Cp949, RoundTripAndReplacement) {

@@ -6,9 +6,11 @@
 #include <sys/socket.h>
 
 #include <fstream>
+#include <map>
 
 #include "core/text.h"
 #include "e2e/process_rig.h"
+#include "gps/nmea_synth.h"
 #include "gps/track_format.h"
 
 namespace {
@@ -90,6 +92,19 @@ int FreeTcpPort() {
     return ntohs(address.sin_port);
 }
 
+// The first and last written line of two logs, read by hand (UTC+9, the
+// default line's zone): each from the GGA of its second, dated by the RMC
+// after it; bu353s4's S is not read, and its last two seconds repeat the
+// place and height of 03:07:41, so they are not written.
+const std::map<std::string, std::string> kFirstLines = {
+    {"ch-4701.log", "t, 27.580992,53.936907,2008-05-29,21:34:33,251.9,7.2"},
+    {"bu353s4.log", "t,175.314897,37.784788,2014-12-31,12:07:19,59.9,1.1"},
+};
+const std::map<std::string, std::string> kLastLines = {
+    {"ch-4701.log", "t, 27.581108,53.936933,2008-05-29,21:34:59,255.7,6.0"},
+    {"bu353s4.log", "t,175.314902,37.784795,2014-12-31,12:07:41,60.2,1.1"},
+};
+
 }  // namespace
 
 TEST(ToolArguments, HelpAndRefusals) {
@@ -143,7 +158,45 @@ TEST(Recorder, RealReceiverLogsGiveTheReferenceCounts) {
         const std::vector<std::string> lines = ReadLines(track);
         ASSERT_EQ(lines.size(), 3u + recorded + 3u);
         EXPECT_EQ(lines[lines.size() - 2], "Vorneka Good-Bye 0000");
+        if (const auto first = kFirstLines.find(name); first != kFirstLines.end()) {
+            EXPECT_EQ(lines[3], first->second);
+            EXPECT_EQ(lines[3 + recorded - 1], kLastLines.at(name));
+        }
     }
+}
+
+// Odd receivers through the simulator on a pseudo-terminal: an RMC that
+// comes before its GGA, a GGA without a fix, and a 300-character line. Each
+// second is written as read by hand from the sentences below (UTC+9; second
+// k is 0.006' north and east of 37°33', 126°57').
+TEST(SimulatorToRecorder, OddSentencesGiveTheLinesReadByHand) {
+    ScratchDir dir;
+    auto gga = [](int k, char quality) {
+        return NmeaSentence(FormatC("GPGGA,12000%d.000,3733.%04d,N,12657.%04d,E,%c,08,0.9,50%d.0,M,0.0,M,,", k, 60 * k,
+                                    60 * k, quality, k));
+    };
+    auto rmc = [](int k) {
+        return NmeaSentence(
+            FormatC("GPRMC,12000%d.000,A,3733.%04d,N,12657.%04d,E,0.00,0.00,120309,,,A", k, 60 * k, 60 * k));
+    };
+    const std::string log = rmc(0) + gga(0, '1') +         // RMC first: not decoded yet
+                            rmc(1) + gga(1, '1') +         // completes second 0
+                            rmc(2) +                       // completes second 1
+                            gga(3, '0') + rmc(3) +         // no fix: nothing written
+                            "$GPGGA," + std::string(293, '9') + "\r\n" +  // cut at 253, the tail a line of its own
+                            gga(4, '1') + rmc(4);          // written
+    {
+        std::ofstream out(dir.path / "odd.nmea", std::ios::binary);
+        out << log;
+    }
+    const Finished recorded = RecordThroughPty(dir.path, {"--fast", (dir.path / "odd.nmea").string()});
+    ASSERT_EQ(recorded.status, 0) << recorded.err;
+    const std::vector<std::string> expected = {
+        "t,126.950000,37.550000,2009-03-12,21:00:00,500.0,0.9",
+        "t,126.950100,37.550100,2009-03-12,21:00:01,501.0,0.9",
+        "t,126.950400,37.550400,2009-03-12,21:00:04,504.0,0.9",
+    };
+    EXPECT_EQ(TLines(dir.path / "out/Vorneka-200903122135.bxt"), expected);
 }
 
 TEST(Recorder, PortThatDoesNotExist) {

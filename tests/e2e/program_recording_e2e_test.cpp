@@ -4,6 +4,9 @@
 // commands answer through the file dialog.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <clocale>
+
 #include "core/text.h"
 #include "e2e/process_rig.h"
 #include "map/map_writer.h"
@@ -57,7 +60,14 @@ TEST(ProgramRecordingE2E, SimulatorOnComOneIsRecordedAfterTheFirstMap) {
                                "answer yes\ncommand 40047\n"
                                "command 40047\n"
                                "quit\n";
+    // Under a locale with a decimal comma (Qt takes the process locale from
+    // the environment), the track file still has decimal points.
+    const locale_t comma = ::newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", nullptr);
+    const bool commaLocale = comma != nullptr;
+    if (commaLocale) ::freelocale(comma);
+    if (commaLocale) ::setenv("LC_ALL", "de_DE.UTF-8", 1);
     const ProgramRun run = RunProgram(dir, script);
+    if (commaLocale) ::unsetenv("LC_ALL");
     ::kill(sim, SIGTERM);
     WaitProcess(sim, dir, "sim");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
@@ -86,6 +96,7 @@ TEST(ProgramRecordingE2E, SimulatorOnComOneIsRecordedAfterTheFirstMap) {
     double lastLon = 0, lastLat = 0;
     for (std::size_t i = 3; i < lines.size(); ++i) {
         double lon = 0, lat = 0;
+        ASSERT_EQ(std::count(lines[i].begin(), lines[i].end(), ','), 6) << lines[i];
         ASSERT_EQ(std::sscanf(lines[i].c_str(), "t,%lf,%lf,2009-", &lon, &lat), 2) << lines[i];
         EXPECT_GE(lon, lastLon);
         EXPECT_GE(lat, lastLat);

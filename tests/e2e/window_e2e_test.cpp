@@ -24,7 +24,9 @@ TEST(WindowE2E, FirstStartWritesTheDefaultConfigurationAndTheSecondReadsIt) {
 
 TEST(WindowE2E, ASecondInstanceExitsWith255) {
     const auto dir = FreshFolder("instance");
-    RunProgram(dir, "wait 4000\nquit\n", true, "first");
+    // The first has a dialog open when the second starts: the second brings
+    // them to the front.
+    RunProgram(dir, "command 40003\nwait 4000\nquit\n", true, "first");
     // The first instance is up once it has written its configuration file.
     for (int i = 0; i < 200 && !std::filesystem::exists(dir / "program" / "VornekaA.cfg"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
@@ -32,6 +34,12 @@ TEST(WindowE2E, ASecondInstanceExitsWith255) {
     ProgramRun second = RunProgram(dir, "quit\n", false, "second");
     EXPECT_EQ(second.status, 255);
     EXPECT_EQ(second.out, "");
+    std::string first;
+    for (int i = 0; i < 200 && first.find("foreground") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        first = ReadWholeFile(dir / "first.out");
+    }
+    EXPECT_NE(first.find("dialog-open 109\nforeground\n"), std::string::npos) << first;
 }
 
 TEST(WindowE2E, ScreenOffButtonIsGreyedWithoutTheProgram) {
@@ -80,6 +88,7 @@ TEST(WindowE2E, ActionsThatCannotRunFailTheScript) {
         {"command 40011\nselect 1004 9\n", "script line 2: list 1004 has no entry 9", "no such entry"},
         {"wait-fixes 1 100\n", "script line 1: fewer than 1 fixes were recorded in time", "a wait times out"},
         {"jump 1 2\n", "line 1: unknown action \"jump\"", "not an action"},
+        {"key left\nkey pgup\n", "script line 2: unknown key \"pgup\"", "a key without a name"},
         {"command 40007\nwait 500\ntap 10 10\n", "script line 3: the program ended before this action",
          "the exit command ends the program"},
     };

@@ -11,19 +11,11 @@
 #include <vector>
 
 #include "core/text.h"
+#include "tests/support/past_stores.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct PastStores {
-    PastStores() {
-        CreateStore(points, kPastTrackPointShape.capacity, kPastTrackPointShape.step);
-        CreateStore(waypoints, kPastWaypointShape.capacity, kPastWaypointShape.step);
-    }
-    PointerStore<PastTrackPoint> points;
-    PointerStore<PastWaypoint> waypoints;
-};
 
 struct Point {
     double lon, lat;

@@ -149,6 +149,32 @@ TEST(ReaderDispatch, OverlongLineIsCutAndTheNextSentenceStillCounts) {
     EXPECT_EQ(TrackLines(rig.TrackPath()).size(), 1u);
 }
 
+// A receiver that falls silent: the reader still writes a point registered
+// meanwhile, at its next read time-out.
+TEST(ReaderDispatch, PointRegisteredWhileTheReceiverIsSilentIsWritten) {
+    struct SilentSource : ByteSource {
+        RecordingRig* rig = nullptr;
+        int timeouts = 0;
+        ReadResult Read(std::uint8_t&) override {
+            if (timeouts == 1) {
+                EXPECT_EQ(PendingPointCount(rig->recorder), 0u) << "written at the first time-out";
+            }
+            return ++timeouts > 2 ? ReadResult::Ended : ReadResult::TimedOut;
+        }
+    };
+    RecordingRig rig;
+    rig.CreateFile();
+    QueuePointLine(rig.recorder, "p,127.000000,37.000000,2009-03-12,21:00:00,100.0,P01,0,0,0");
+    SilentSource source;
+    source.rig = &rig;
+    ReaderEnv env{rig.hike, rig.settings, &rig.recorder, {}};
+    std::atomic<bool> running{true};
+    RunReaderLoop(source, rig.loop, env, running, std::chrono::milliseconds(0));
+    const std::vector<std::string> lines = ReadLines(rig.TrackPath());
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[3], "p,127.000000,37.000000,2009-03-12,21:00:00,100.0,P01,0,0,0");
+}
+
 TEST(ReaderDispatch, RepeatedFixIsNeitherWrittenNorCounted) {
     RecordingRig rig;
     rig.CreateFile();

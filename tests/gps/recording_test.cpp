@@ -73,6 +73,16 @@ ssize_t WriteUnlessFull(int fd, const void* data, std::size_t size) {
     return ::write(fd, data, size);
 }
 
+// Stands for a card pulled out: writes to the descriptor it had fail.
+std::atomic<int> gDeadFd{-1};
+ssize_t WriteUnlessPulled(int fd, const void* data, std::size_t size) {
+    if (fd == gDeadFd.load()) {
+        errno = EIO;
+        return -1;
+    }
+    return ::write(fd, data, size);
+}
+
 }  // namespace
 
 TEST(CreateTrackFile, NamesTheFileAfterTheHikeStartInTheStorageFolder) {
@@ -221,6 +231,24 @@ TEST(Backups, FailedRunLeavesNothingHalfAndTheNextRunWritesTheFileWhole) {
     EXPECT_EQ(ReadLines(a), Join(Header(), BackupLines(rig, 1, 2, 1, count)));
 }
 
+// A run that could not extend its file leaves it as it was; deleting the
+// hike's files must still remove it.
+TEST(Backups, FileAFailedAppendLeftIsDeletedWithTheHike) {
+    RecordingRig rig(10);
+    rig.recorder.writeBytes = WriteUnlessFull;
+    rig.CreateFile();
+    RecordFixes(rig, 1, 1819);
+    WaitForBackups(rig.recorder);
+    gFull = true;
+    RecordFixes(rig, 1820, 1820);  // the append to A
+    WaitForBackups(rig.recorder);
+    gFull = false;
+    EXPECT_TRUE(std::filesystem::exists(rig.root.path / "Bex10A-200903122135.bxt"));
+    DeleteHikeFiles(rig.recorder);
+    FinishRecorder(rig.recorder);
+    EXPECT_TRUE(std::filesystem::is_empty(rig.root.path));
+}
+
 TEST(PendingPoints, WaitForTheTrackFileAndKeepTheirOrder) {
     RecordingRig rig;
     QueuePointLine(rig.recorder, "p,127.000000,37.000000,2009-03-12,21:00:00,100.0,P01,0,0,0");
@@ -271,6 +299,43 @@ TEST(TrackFileWrites, FullCardIsToldOnceAndNothingIsLostWhenItRecovers) {
     const std::vector<Message> messages = rig.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "에러");
+}
+
+// The card is pulled out while recording and put back (the same card, or
+// another one without the file): the lines written meanwhile arrive in order
+// once the file's path can be opened again.
+TEST(TrackFileWrites, PulledCardIsWrittenAgainOnceItIsBack) {
+    for (const bool sameCard : {true, false}) {
+        SCOPED_TRACE(sameCard ? "the same card" : "another card");
+        RecordingRig rig;
+        rig.recorder.writeBytes = WriteUnlessPulled;
+        rig.CreateFile();
+        RecordFixes(rig, 1, 2);
+        const std::filesystem::path card = rig.root.path, away = card.string() + ".away";
+        gDeadFd = rig.recorder.file.fd;
+        std::filesystem::rename(card, away);
+        RecordFixes(rig, 3, 5);
+        EXPECT_EQ(RecordedFixCount(rig.recorder), 5u);
+        if (sameCard) {
+            std::filesystem::rename(away, card);
+        } else {
+            std::filesystem::create_directory(card);
+        }
+        RecordFixes(rig, 6, 6);
+        EXPECT_TRUE(CloseTrackFile(rig.recorder, true));
+        FinishRecorder(rig.recorder);
+        gDeadFd = -1;
+
+        std::vector<std::string> expected = {"Vorneka Version 1.0", "Safe and Joyful Climbing !! Start !!", ""};
+        for (int k = sameCard ? 1 : 3; k <= 6; ++k) {
+            const std::string line = FormatTrackLine(FixAt(k));
+            expected.push_back(line.substr(0, line.size() - 1));
+        }
+        expected.insert(expected.end(), {"", "Vorneka Good-Bye 0000", ""});
+        EXPECT_EQ(ReadLines(rig.TrackPath()), expected);
+        EXPECT_EQ(rig.Messages().size(), 1u) << "told once";
+        std::filesystem::remove_all(away);
+    }
 }
 
 TEST(TrackFileWrites, CloseWhileTheCardStaysFullReportsTheLoss) {

@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QSystemTrayIcon>
 #include <QTemporaryFile>
@@ -36,6 +37,7 @@
 #include <QSoundEffect>
 #endif
 
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -71,21 +73,21 @@ std::u16string ToU16(const QString& s) {
 bool OnGuiThread() { return qApp && QThread::currentThread() == qApp->thread(); }
 
 // Work handed from other threads to the GUI thread. Workers never call Qt:
-// they queue a task under a plain lock, and the GUI thread's pump (a short
-// timer that also runs inside modal loops) takes it from there. This keeps
-// every hand-over visible to the thread checker and lets a worker that
-// outlives the GUI see that nobody will answer.
+// a worker queues a task under a plain lock and, when the queue was empty,
+// wakes the GUI thread through an eventfd that a socket notifier watches
+// (notifiers also run inside modal loops). The lock keeps every hand-over
+// visible to the thread checker and lets a worker that outlives the GUI see
+// that nobody will answer. No timer polls, so an idle program sleeps.
 struct HandOver {
     std::mutex lock;
     std::deque<std::function<void()>> tasks;
     bool pumping = false;  // the GUI thread's pump runs
+    int wake = -1;         // eventfd, written by a worker, read by the GUI thread
 };
 HandOver& GuiHandOver() {
     static HandOver handOver;
     return handOver;
 }
-constexpr int kPumpIntervalMs = 5;
-
 void RunHandedOver() {
     std::deque<std::function<void()>> tasks;
     {
@@ -95,10 +97,33 @@ void RunHandedOver() {
     for (auto& task : tasks) task();
 }
 
+// Queues a task for the GUI thread; the caller holds the hand-over lock.
+void QueueHandOver(std::function<void()> task) {
+    HandOver& h = GuiHandOver();
+    const bool wake = h.tasks.empty();
+    h.tasks.push_back(std::move(task));
+    if (wake && h.wake >= 0) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(h.wake, &one, sizeof one);
+    }
+}
+
 void StartGuiPump() {
-    auto* pump = new QTimer(qApp);
-    QObject::connect(pump, &QTimer::timeout, RunHandedOver);
-    pump->start(kPumpIntervalMs);
+    HandOver& h = GuiHandOver();
+    const int wake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (wake >= 0) {
+        auto* notifier = new QSocketNotifier(wake, QSocketNotifier::Read, qApp);
+        QObject::connect(notifier, &QSocketNotifier::activated, [wake] {
+            std::uint64_t count = 0;
+            [[maybe_unused]] const ssize_t got = ::read(wake, &count, sizeof count);
+            RunHandedOver();
+        });
+    } else {
+        // No eventfd: fall back to looking at the queue every few ms.
+        auto* pump = new QTimer(qApp);
+        QObject::connect(pump, &QTimer::timeout, RunHandedOver);
+        pump->start(5);
+    }
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] {
         {
             std::lock_guard guard(GuiHandOver().lock);
@@ -106,8 +131,9 @@ void StartGuiPump() {
         }
         RunHandedOver();  // a worker waiting for an answer gets it
     });
-    std::lock_guard guard(GuiHandOver().lock);
-    GuiHandOver().pumping = true;
+    std::lock_guard guard(h.lock);
+    h.wake = wake;
+    h.pumping = true;
 }
 
 // Queues `f` for the GUI thread and returns at once.
@@ -117,7 +143,7 @@ void PostToGui(std::function<void()> f) {
         return;
     }
     std::lock_guard guard(GuiHandOver().lock);
-    if (GuiHandOver().pumping) GuiHandOver().tasks.push_back(std::move(f));
+    if (GuiHandOver().pumping) QueueHandOver(std::move(f));
 }
 
 // Runs `f` on the GUI thread and waits for it; a default result when the GUI
@@ -135,7 +161,7 @@ auto RunOnGui(F&& f) -> decltype(f()) {
             if constexpr (std::is_void_v<R>) return;
             else return result;
         }
-        GuiHandOver().tasks.push_back([&, done] {
+        QueueHandOver([&, done] {
             if constexpr (std::is_void_v<R>) f();
             else result = f();
             done->set_value();
@@ -1029,10 +1055,17 @@ public:
         if (static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) > maxPixels) return nullptr;
         // Qt's own limit would refuse a large map; the pixel bound above is ours.
         const std::uint64_t megabytes = static_cast<std::uint64_t>(size.width()) * size.height() * 4 / (1024 * 1024) + 16;
-        const int oldLimit = QImageReader::allocationLimit();
-        QImageReader::setAllocationLimit(static_cast<int>(std::max<std::uint64_t>(megabytes, static_cast<std::uint64_t>(oldLimit))));
-        QImage image = reader.read();
-        QImageReader::setAllocationLimit(oldLimit);
+        // The limit is the whole process's: two decodes must not undo each other's.
+        static std::mutex limitLock;
+        QImage image;
+        {
+            std::lock_guard guard(limitLock);
+            const int oldLimit = QImageReader::allocationLimit();
+            QImageReader::setAllocationLimit(
+                static_cast<int>(std::max<std::uint64_t>(megabytes, static_cast<std::uint64_t>(oldLimit))));
+            image = reader.read();
+            QImageReader::setAllocationLimit(oldLimit);
+        }
         if (image.isNull()) return nullptr;
         auto result = std::make_shared<QtBitmap>();
         result->image = image.convertToFormat(QImage::Format_RGB32);

@@ -1,5 +1,5 @@
-// The Qt backend as the program's entry point and the scripted mode see it.
-// Only the executable, the scripted mode and Qt tests include this header.
+// The Qt backend with Qt types, for the platform layer itself, Qt tests and
+// benchmarks. Program code outside core/platform/ uses driver.h instead.
 #pragma once
 
 #include <QString>
@@ -8,11 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "core/platform/driver.h"
 #include "core/platform/platform.h"
-
-// Installs the Qt backend (needs a QApplication). It lives until the process
-// ends, so that worker threads that still draw at exit find it.
-void InstallQtBackend();
 
 // The Korean UI font of the program at `pixelHeight`, without antialiasing.
 QFont UiFont(int pixelHeight = 12);
@@ -39,6 +36,3 @@ bool QtSetCheck(WindowHandle dialog, int id, bool checked, std::string& error);
 bool QtTypeText(WindowHandle dialog, int id, const QString& text, std::string& error);
 bool QtPressButton(WindowHandle dialog, int id, std::string& error);
 
-// Single instance per user and program folder: true when this process is the
-// first; otherwise the first one was asked to come to the front.
-bool ClaimSingleInstance(const std::string& programFolder);

@@ -1,7 +1,4 @@
-#include <QApplication>
-#include <QDateTime>
-#include <QTimer>
-
+#include <cstdint>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -10,7 +7,7 @@
 #include "app/script_runner.h"
 #include "app/window_handlers.h"
 #include "core/platform/backend.h"
-#include "core/platform/qt/qt_platform.h"
+#include "core/platform/driver.h"
 
 namespace {
 
@@ -26,13 +23,13 @@ Runner gRunner;
 
 void Step();
 
-void Later(int ms) { QTimer::singleShot(ms, qApp, Step); }
+void Later(int ms) { RunLater(ms, Step); }
 
 // Input may open a modal dialog whose loop only returns when it closes, so
 // the next action is queued before the input is given: it then runs inside
 // that loop.
 void GiveInput(std::function<void()> input) {
-    QTimer::singleShot(0, qApp, [input = std::move(input)] {
+    RunLater(0, [input = std::move(input)] {
         Later(0);
         input();
     });
@@ -41,15 +38,15 @@ void GiveInput(std::function<void()> input) {
 // Closes what is open, one step per turn of the event loop: the top dialog
 // first (its loop must return), then the main window as the system closes it.
 void CloseAllStep() {
-    if (WindowHandle dialog = QtTopDialog()) {
+    if (WindowHandle dialog = TopDialog()) {
         EndDialog(dialog, 0);
-        QTimer::singleShot(0, qApp, CloseAllStep);
+        RunLater(0, CloseAllStep);
         return;
     }
     if (WindowHandle main = MainWindow()) {
         SendMessage(main, SimpleMessage(MessageKind::Close));
     } else {
-        qApp->exit(0);
+        ExitMessageLoop(0);
     }
 }
 
@@ -59,7 +56,7 @@ void Finish(int status) {
     gRunner.finishing = true;
     gRunner.status = status;
     std::cout.flush();
-    QTimer::singleShot(0, qApp, CloseAllStep);
+    RunLater(0, CloseAllStep);
 }
 
 void Fail(const ScriptAction& a, const std::string& why) {
@@ -67,29 +64,17 @@ void Fail(const ScriptAction& a, const std::string& why) {
     Finish(1);
 }
 
-int QtKeyFor(const std::string& name) {
-    if (name == "left") return Qt::Key_Left;
-    if (name == "right") return Qt::Key_Right;
-    if (name == "up") return Qt::Key_Up;
-    if (name == "down") return Qt::Key_Down;
-    if (name == "return" || name == "enter") return Qt::Key_Return;
-    if (name == "escape") return Qt::Key_Escape;
-    if (name == "space") return Qt::Key_Space;
-    if (name.size() == 1) return QChar(name[0]).toUpper().unicode();
-    return 0;
-}
-
-void WaitForFixes(std::size_t index, int target, qint64 deadline) {
+void WaitForFixes(std::size_t index, int target, std::int64_t deadline) {
     if (RecordedFixCountForScript() >= static_cast<unsigned>(target)) {
         Later(0);
         return;
     }
-    if (QDateTime::currentMSecsSinceEpoch() >= deadline) {
+    if (MonotonicMilliseconds() >= deadline) {
         Fail(gRunner.actions[index], "fewer than " + std::to_string(target) + " fixes were recorded in time (" +
                                          std::to_string(RecordedFixCountForScript()) + ")");
         return;
     }
-    QTimer::singleShot(kFixPollMs, qApp, [index, target, deadline] { WaitForFixes(index, target, deadline); });
+    RunLater(kFixPollMs, [index, target, deadline] { WaitForFixes(index, target, deadline); });
 }
 
 void Step() {
@@ -101,7 +86,7 @@ void Step() {
     const std::size_t index = gRunner.next++;
     const ScriptAction& a = gRunner.actions[index];
     WindowHandle main = MainWindow();
-    WindowHandle dialog = QtTopDialog();
+    WindowHandle dialog = TopDialog();
     using K = ScriptActionKind;
     switch (a.kind) {
         case K::Command: {
@@ -126,30 +111,29 @@ void Step() {
                                      : a.kind == K::Move ? MessageKind::StylusMove
                                                          : MessageKind::StylusUp;
             const int x = a.a, y = a.b;
-            GiveInput([kind, x, y] { QtSimulateStylus(kind, x, y); });
+            GiveInput([kind, x, y] { SimulateStylus(kind, x, y); });
             return;
         }
         case K::Tap: {
             const int x = a.a, y = a.b;
             GiveInput([x, y] {
-                QtSimulateStylus(MessageKind::StylusDown, x, y);
-                QtSimulateStylus(MessageKind::StylusUp, x, y);
+                SimulateStylus(MessageKind::StylusDown, x, y);
+                SimulateStylus(MessageKind::StylusUp, x, y);
             });
             return;
         }
         case K::Hold: {
             const int x = a.a, y = a.b, ms = a.c;
-            QtSimulateStylus(MessageKind::StylusDown, x, y);
-            QTimer::singleShot(ms, qApp, [x, y] {
+            SimulateStylus(MessageKind::StylusDown, x, y);
+            RunLater(ms, [x, y] {
                 Later(0);
-                QtSimulateStylus(MessageKind::StylusUp, x, y);
+                SimulateStylus(MessageKind::StylusUp, x, y);
             });
             return;
         }
         case K::Key: {
-            const int key = QtKeyFor(a.text);
-            if (key == 0) return Fail(a, "unknown key \"" + a.text + "\"");
-            GiveInput([key] { QtSimulateKey(key); });
+            if (!IsKeyName(a.text)) return Fail(a, "unknown key \"" + a.text + "\"");
+            GiveInput([name = a.text] { SimulateKey(name); });
             return;
         }
         case K::Answer: {
@@ -182,10 +166,10 @@ void Step() {
                 std::string why;
                 bool done = false;
                 switch (action.kind) {
-                    case K::Select: done = QtSelectItem(dialog, action.a, action.b, why); break;
-                    case K::Check: done = QtSetCheck(dialog, action.a, action.b != 0, why); break;
-                    case K::Type: done = QtTypeText(dialog, action.a, QString::fromStdString(action.text), why); break;
-                    default: done = QtPressButton(dialog, action.a, why); break;
+                    case K::Select: done = SimulateSelectItem(dialog, action.a, action.b, why); break;
+                    case K::Check: done = SimulateSetCheck(dialog, action.a, action.b != 0, why); break;
+                    case K::Type: done = SimulateTypeText(dialog, action.a, action.text, why); break;
+                    default: done = SimulatePressButton(dialog, action.a, why); break;
                 }
                 if (!done) Fail(action, why);
             });
@@ -193,11 +177,11 @@ void Step() {
         }
         case K::Wait: Later(a.a); return;
         case K::WaitFixes:
-            WaitForFixes(index, a.a, QDateTime::currentMSecsSinceEpoch() + a.b);
+            WaitForFixes(index, a.a, MonotonicMilliseconds() + a.b);
             return;
         case K::Clock: SetLocalClock(a.clock); break;
         case K::Screenshot:
-            if (!QtScreenshot(QString::fromStdString(a.text))) return Fail(a, "cannot write " + a.text);
+            if (!SaveScreenshot(a.text)) return Fail(a, "cannot write " + a.text);
             break;
         case K::Resize:
             if (!main) return Fail(a, "the main window is gone");
@@ -214,7 +198,7 @@ void StartScript(std::vector<ScriptAction> actions) {
     gRunner.actions = std::move(actions);
     gRunner.next = 0;
     // The first action waits for the first paint of the window.
-    QTimer::singleShot(50, qApp, Step);
+    RunLater(50, Step);
 }
 
 int ScriptStatus() {
