@@ -10,6 +10,11 @@
 // every walk over the records by a reader on another thread holds `lock`.
 // `count` is raised last, after the record is filled, so a reader that only
 // loads `count` and then takes the lock never sees a half-filled record.
+//
+// Every change made through the procedures below gives the store a new
+// `revision`, drawn from one counter for all stores, so that a copy kept
+// elsewhere can tell whether the store is still what it copied. A record
+// rewritten in place through StoreAt does not change it.
 #pragma once
 
 #include <algorithm>
@@ -27,8 +32,15 @@ struct PointerStore {
     std::atomic<std::uint32_t> count{0};         // last used slot = number of records
     std::uint32_t highWater = 0;                 // records allocated up to here may be reused
     bool created = false;                        // false: the store counts as empty
-    mutable std::mutex lock;                     // guards items, capacity and records
+    std::uint64_t revision = 0;                  // 0 until the first change; never the same twice
+    mutable std::mutex lock;                     // guards items, capacity, records and revision
 };
+
+// A revision no store has had yet.
+inline std::uint64_t NextStoreRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // Allocates `items` with `capacity` slots and the slot-0 record; count 0.
 template <typename Record>
@@ -42,6 +54,7 @@ void CreateStore(PointerStore<Record>& store, std::uint32_t capacity, std::uint3
     store.highWater = 0;
     store.count.store(0, std::memory_order_release);
     store.created = true;
+    store.revision = NextStoreRevision();
 }
 
 // Releases every record and the pointer array; the store counts as empty.
@@ -54,6 +67,7 @@ void ReleaseStore(PointerStore<Record>& store) {
     store.count.store(0, std::memory_order_release);
     store.highWater = 0;
     store.created = false;
+    store.revision = NextStoreRevision();
 }
 
 // Appends one record: grows `items` by `step` when slot count + 1 reaches
@@ -82,6 +96,7 @@ std::uint32_t AppendRecord(PointerStore<Record>& store, Fill&& fill) {
         *store.items[n] = Record{};
     }
     fill(*store.items[n]);
+    store.revision = NextStoreRevision();
     store.count.store(n, std::memory_order_release);
     return n;
 }
@@ -93,6 +108,7 @@ void ResetStoreCount(PointerStore<Record>& store) {
     std::lock_guard guard(store.lock);
     store.highWater = std::max(store.highWater, store.count.load(std::memory_order_relaxed));
     store.count.store(0, std::memory_order_release);
+    store.revision = NextStoreRevision();
 }
 
 template <typename Record>

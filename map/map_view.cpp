@@ -1,9 +1,15 @@
 #include "map/map_view.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/cp949.h"
 #include "core/text.h"
@@ -47,17 +53,29 @@ struct PaintObjects {
 // window, beyond the reach of any pen or glyph, would change no pixel and is
 // not sent: km marks, end labels and names are drawn wherever they fall,
 // and most of them fall outside at a high zoom.
+//
+// Lines and fills are kept and sent as one run, in their order, before any
+// other call: every other use of the context goes through dc(), which sends
+// what is kept first.
 class Surface {
 public:
-    Surface(DeviceContext* dc, int W, int H) : dc_(dc), W_(W), H_(H) {}
+    static constexpr std::size_t kRun = 256;  // calls kept at most
 
-    DeviceContext* dc() const { return dc_; }
+    Surface(DeviceContext* dc, int W, int H) : dc_(dc), W_(W), H_(H) {}
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    ~Surface() { Flush(); }
+
+    DeviceContext* dc() const {
+        Flush();
+        return dc_;
+    }
 
     void Ellipse(int left, int top, int right, int bottom) const {
-        if (!Off(left, top, right, bottom)) ::Ellipse(dc_, left, top, right, bottom);
+        if (!Off(left, top, right, bottom)) ::Ellipse(dc(), left, top, right, bottom);
     }
     void Rectangle(int left, int top, int right, int bottom) const {
-        if (!Off(left, top, right, bottom)) ::Rectangle(dc_, left, top, right, bottom);
+        if (!Off(left, top, right, bottom)) ::Rectangle(dc(), left, top, right, bottom);
     }
     void EllipseAround(const ScreenPos& s, double r) const {
         Ellipse(Trunc(s.x - r), Trunc(s.y - r), Trunc(s.x + r), Trunc(s.y + r));
@@ -70,8 +88,21 @@ public:
     void Segment(int x1, int y1, int x2, int y2) const {
         if (x1 == x2 && y1 == y2) return;
         if (Off(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return;
-        MoveToEx(dc_, x1, y1);
-        LineTo(dc_, x2, y2);
+        Keep({{x1, y1, x2, y2}, false});
+    }
+    // Room for `count` (at most kRun) more calls in the run, with `brush`
+    // for the fills among them; Commit counts those the caller wrote.
+    LineOrFill* Reserve(std::size_t count, const Brush& brush) const {
+        if (runSize_ + count > kRun || (runSize_ > 0 && !SameBrush(brush, runBrush_))) Flush();
+        runBrush_ = brush;
+        return run_.data() + runSize_;
+    }
+    void Commit(std::size_t count) const { runSize_ += count; }
+    // FillRect(rect, brush).
+    void Fill(const Rect& rect, const Brush& brush) const {
+        if (runSize_ > 0 && !SameBrush(brush, runBrush_)) Flush();
+        runBrush_ = brush;
+        Keep({rect, true});
     }
     // Text of at most `maxUnits` UTF-16 units with its cell at (x, y); `text`
     // makes it only when it can show.
@@ -79,7 +110,7 @@ public:
     void Text(int x, int y, std::size_t maxUnits, MakeText&& text) const {
         const std::int64_t right = static_cast<std::int64_t>(x) + static_cast<std::int64_t>(maxUnits) * kMaxUnitWidth;
         if (Off(x, y, right, static_cast<std::int64_t>(y) + kCellHeight)) return;
-        ExtTextOut(dc_, x, y, text());
+        ExtTextOut(dc(), x, y, text());
     }
 
     // Adds without leaving the int range (positions far off the window saturate).
@@ -93,11 +124,29 @@ private:
     static constexpr std::int64_t kCellHeight = 14;   // px
 
     bool Off(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const {
-        return right < -kReach || bottom < -kReach || left > W_ + kReach || top > H_ + kReach;
+        return (right < -kReach) | (bottom < -kReach) | (left > W_ + kReach) | (top > H_ + kReach);
+    }
+    static bool SameBrush(const Brush& a, const Brush& b) {
+        return a.id == b.id && a.color == b.color && a.hollow == b.hollow;
+    }
+    void Keep(const LineOrFill& call) const {
+        run_[runSize_++] = call;
+        if (runSize_ == kRun) Flush();
+    }
+    void Flush() const {
+        if (runSize_ == 0) return;
+        const std::size_t n = runSize_;
+        runSize_ = 0;
+        DrawLinesAndFills(dc_, std::span<const LineOrFill>(run_.data(), n), runBrush_);
     }
 
     DeviceContext* dc_;
     int W_, H_;
+    // What is kept is the window thread's own, changed by the const drawing
+    // calls as the context itself is.
+    mutable std::array<LineOrFill, kRun> run_;
+    mutable std::size_t runSize_ = 0;
+    mutable Brush runBrush_;  // of the fills in run_
 };
 
 bool StrictlyInside(const ScreenPos& s, int W, int H) { return 0 < s.x && s.x < W && 0 < s.y && s.y < H; }
@@ -112,7 +161,7 @@ struct WindowCull {
     double lonLo = 0, lonHi = 0, latLo = 0, latHi = 0;
 
     bool MayBeInside(double lon, double lat) const {
-        return !enabled || (lon > lonLo && lon < lonHi && lat > latLo && lat < latHi);
+        return !enabled || ((lon > lonLo) & (lon < lonHi) & (lat > latLo) & (lat < latHi));
     }
 };
 
@@ -149,76 +198,239 @@ WindowCull MakeWindowCull(const MapGeoref& g, const MapView& v, int W, int H) {
     return cull;
 }
 
+// Whether every point of `c` lies outside the bounds of `cull`.
+bool ChunkOutside(const ChunkedTrack::Chunk& c, const WindowCull& cull) {
+    return cull.enabled && c.skippable &&
+           (c.lonMax <= cull.lonLo || c.lonMin >= cull.lonHi || c.latMax <= cull.latLo || c.latMin >= cull.latHi);
+}
+
 // The state of the track drawing that carries over from the earlier track to
 // the current one.
 struct TrackPen {
     double squareX = 0, squareY = 0;  // window px of the last square drawn
 };
 
-// One visited point of a track walk; its window position is computed only
-// when it or its successor may be inside the window.
+// A trail vertex whose window position is computed only when something is
+// drawn at it or from it.
 struct TrackStep {
     double lon = 0, lat = 0;
     ScreenPos s;
     bool converted = false;
 };
 
-class TrackWalk {
-public:
-    // `pen` and `brush` are the ones selected for the track: a square whose
-    // 1 px outline has the colour of its fill is that colour all over, so it
-    // is filled in one call.
-    TrackWalk(const Surface& out, const MapGeoref& g, const MapView& v, const WindowCull& cull, int W, int H,
-              TrackPen& squares, const Pen& pen, const Brush& brush)
-        : out_(out), g_(g), v_(v), cull_(cull), W_(W), H_(H), pen_(squares), fill_(brush),
-          solid_(pen && brush && pen.style == PenStyle::Solid && pen.width <= 1 && !brush.hollow &&
-                 pen.color == brush.color) {}
-
-    // Visits one point; `joined` says whether a line may come from the
-    // previous visited point.
-    void Visit(double lon, double lat, bool joined) {
-        TrackStep p{lon, lat, {}, false};
-        if (cull_.MayBeInside(lon, lat)) {
-            p.s = GeoToScreen(g_, v_, lon, lat);
-            p.converted = true;
-            if (StrictlyInside(p.s, W_, H_)) {
-                if (std::fabs(p.s.x - pen_.squareX) > kSquareThinning ||
-                    std::fabs(p.s.y - pen_.squareY) > kSquareThinning) {
-                    const Rect square{Trunc(p.s.x - kTrackSquareHalf), Trunc(p.s.y - kTrackSquareHalf),
-                                      Trunc(p.s.x + kTrackSquareHalf), Trunc(p.s.y + kTrackSquareHalf)};
-                    if (solid_) {
-                        FillRect(out_.dc(), square, fill_);
-                    } else {
-                        out_.Rectangle(square.left, square.top, square.right, square.bottom);
-                    }
-                    pen_.squareX = p.s.x;
-                    pen_.squareY = p.s.y;
-                }
-                if (joined) {
-                    if (!previous_.converted) {
-                        previous_.s = GeoToScreen(g_, v_, previous_.lon, previous_.lat);
-                        previous_.converted = true;
-                    }
-                    out_.Segment(Trunc(previous_.s.x), Trunc(previous_.s.y), Trunc(p.s.x), Trunc(p.s.y));
-                }
-            }
-        }
-        previous_ = p;
+// The window pixels of `m` positions, TruncToInt32 of each coordinate, and
+// whether each lies strictly inside the W x H window.
+void PixelsOf(const double* sx, const double* sy, std::size_t m, int W, int H, std::int32_t* ix, std::int32_t* iy,
+              std::uint8_t* inside) {
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    // MAXPD and MINPD give their second operand when the first is NaN, so
+    // they are exactly TruncToInt32's two selects; what is left lies in the
+    // int32 range and truncates as the cast does.
+    const __m128d lo = _mm_set1_pd(-2147483648.0), hi = _mm_set1_pd(2147483647.0);
+    const __m128d zero = _mm_setzero_pd(), w = _mm_set1_pd(W), h = _mm_set1_pd(H);
+    for (; j + 2 <= m; j += 2) {
+        const __m128d x = _mm_loadu_pd(sx + j), y = _mm_loadu_pd(sy + j);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(ix + j), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(x, lo), hi)));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(iy + j), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(y, lo), hi)));
+        const __m128d in = _mm_and_pd(_mm_and_pd(_mm_cmplt_pd(zero, x), _mm_cmplt_pd(x, w)),
+                                      _mm_and_pd(_mm_cmplt_pd(zero, y), _mm_cmplt_pd(y, h)));
+        const int bits = _mm_movemask_pd(in);
+        inside[j] = static_cast<std::uint8_t>(bits & 1);
+        inside[j + 1] = static_cast<std::uint8_t>(bits >> 1);
     }
-    // Passes a point known to lie outside the window.
-    void Pass(double lon, double lat) { previous_ = {lon, lat, {}, false}; }
+#endif
+    for (; j < m; ++j) {
+        ix[j] = TruncToInt32(sx[j]);
+        iy[j] = TruncToInt32(sy[j]);
+        inside[j] = StrictlyInside({sx[j], sy[j]}, W, H);
+    }
+}
 
-private:
-    const Surface& out_;
-    const MapGeoref& g_;
-    const MapView& v_;
-    const WindowCull& cull_;
-    int W_, H_;
-    TrackPen& pen_;
-    Brush fill_;
-    bool solid_;
-    TrackStep previous_;
-};
+// The points among the `m` at sx, sy that get a square: those inside that
+// lie more than 5 px from the last square in either direction, which each
+// becomes the last square. Returns how many, their indices in `at`.
+std::size_t ThinnedSquares(const double* sx, const double* sy, const std::uint8_t* inside, std::size_t m,
+                           double& lastX, double& lastY, std::uint8_t* at) {
+    std::size_t count = 0;
+    double squareX = lastX, squareY = lastY;
+    auto visit = [&](std::size_t j) {
+        if (inside[j] && (std::fabs(sx[j] - squareX) > kSquareThinning || std::fabs(sy[j] - squareY) > kSquareThinning)) {
+            at[count++] = static_cast<std::uint8_t>(j);
+            squareX = sx[j];
+            squareY = sy[j];
+        }
+    };
+    std::size_t j = 0;
+#if defined(__SSE2__)
+    // Most points lie near the last square: two at a time are passed over
+    // when neither is a square, with the same operations as below.
+    const __m128d sign = _mm_set1_pd(-0.0), limit = _mm_set1_pd(kSquareThinning);
+    __m128d qx = _mm_set1_pd(squareX), qy = _mm_set1_pd(squareY);
+    for (; j + 2 <= m; j += 2) {
+        const __m128d dx = _mm_andnot_pd(sign, _mm_sub_pd(_mm_loadu_pd(sx + j), qx));
+        const __m128d dy = _mm_andnot_pd(sign, _mm_sub_pd(_mm_loadu_pd(sy + j), qy));
+        const int far = _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(dx, limit), _mm_cmpgt_pd(dy, limit)));
+        if ((far & (inside[j] | inside[j + 1] << 1)) == 0) continue;
+        visit(j);
+        visit(j + 1);
+        qx = _mm_set1_pd(squareX);
+        qy = _mm_set1_pd(squareY);
+    }
+#endif
+    for (; j < m; ++j) visit(j);
+    lastX = squareX;
+    lastY = squareY;
+    return count;
+}
+
+// Draws a kept track: a square at each point inside the window that lies
+// more than 5 px from the last square (in either direction), and a line to
+// it from the point before when the two are joined. `pen` and `brush` are
+// the ones selected for the track: a square whose 1 px outline has the
+// colour of its fill is that colour all over, so it is filled in one call.
+//
+// Every point of a chunk that lies wholly outside the window would fail the
+// window test, so walking it would only move the previous point along. The
+// points of the other chunks are taken together: positions (the same
+// operations as GeoToScreen), pixels, window test, which lines draw and which
+// points get a square, each in a loop over the chunk; then the squares and
+// lines are sent in the order of their points.
+void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, int H, ChunkedTrack& track,
+               const WindowCull& cull, TrackPen& squares, const Pen& pen, const Brush& brush) {
+    const bool solid = pen && brush && pen.style == PenStyle::Solid && pen.width <= 1 && !brush.hollow &&
+                       pen.color == brush.color;
+    const std::size_t n = track.lon.size();
+    const double* const lon = track.lon.data();
+    const double* const lat = track.lat.data();
+    const double westLon = g.westLon, northLat = g.northLat, degX = g.degPerPixelX, degY = g.degPerPixelY;
+    const double zoom = v.zoom, originX = v.originX, originY = v.originY;
+    const ChunkedTrack::Scale scale{westLon, northLat, degX, degY, zoom};
+    auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
+    const ChunkedTrack::Scale& kept = track.scale;
+    if (!same(scale.westLon, kept.westLon) || !same(scale.northLat, kept.northLat) ||
+        !same(scale.degPerPixelX, kept.degPerPixelX) || !same(scale.degPerPixelY, kept.degPerPixelY) ||
+        !same(scale.zoom, kept.zoom)) {
+        track.scale = scale;
+        for (ChunkedTrack::Chunk& c : track.chunks) c.scaled = false;
+    }
+    track.scaledX.resize(n);
+    track.scaledY.resize(n);
+    double* const scaledX = track.scaledX.data();
+    double* const scaledY = track.scaledY.data();
+    constexpr std::size_t kChunk = ChunkedTrack::kChunkPoints;
+    double sx[kChunk], sy[kChunk];
+    // Element j + 1 is the pixel of point j of the chunk, element 0 that of
+    // the point before it.
+    std::int32_t ix[kChunk + 1], iy[kChunk + 1];
+    ix[0] = iy[0] = 0;
+    std::uint8_t inside[kChunk], joined[kChunk], draws[kChunk];
+    std::uint8_t lineAt[kChunk], squareAt[kChunk];  // points of the chunk with a line, with a square
+    double squareX = squares.squareX, squareY = squares.squareY;
+    std::size_t previous = 0;     // the point before the chunk
+    bool previousKnown = false;   // its pixel is in ix[0], iy[0]
+    std::size_t nextStart = 0;    // into track.starts
+    const ChunkedTrack::Chunk* const chunks = track.chunks.data();
+    const std::size_t chunkCount = track.chunks.size();
+    for (std::size_t k = 0; k < chunkCount; ++k) {
+        if (ChunkOutside(chunks[k], cull)) {
+            // Most chunks are skipped, one after another.
+            const WindowCull bounds = cull;
+            while (k + 1 < chunkCount && ChunkOutside(chunks[k + 1], bounds)) ++k;
+            previous = std::min(n, (k + 1) * kChunk) - 1;
+            previousKnown = false;
+            continue;
+        }
+        const std::size_t begin = k * kChunk;
+        const std::size_t end = std::min(n, begin + kChunk);
+        const std::size_t m = end - begin;
+        // As GeoToScreen computes them, the scaled part kept.
+        if (!track.chunks[k].scaled) {
+            for (std::size_t j = begin; j < end; ++j) {
+                scaledX[j] = ((lon[j] - westLon) / degX) * zoom;
+                scaledY[j] = ((northLat - lat[j]) / degY) * zoom;
+            }
+            track.chunks[k].scaled = true;
+        }
+        for (std::size_t j = 0; j < m; ++j) {
+            sx[j] = scaledX[begin + j] + originX;
+            sy[j] = scaledY[begin + j] + originY;
+        }
+        PixelsOf(sx, sy, m, W, H, ix + 1, iy + 1, inside);
+        std::fill(joined, joined + m, std::uint8_t{1});
+        if (begin == 0) joined[0] = 0;
+        while (nextStart < track.starts.size() && track.starts[nextStart] < end) {
+            if (track.starts[nextStart] >= begin) joined[track.starts[nextStart] - begin] = 0;
+            ++nextStart;
+        }
+        if (!previousKnown && begin > 0) {
+            const ScreenPos ps = GeoToScreen(g, v, lon[previous], lat[previous]);
+            ix[0] = Trunc(ps.x);
+            iy[0] = Trunc(ps.y);
+        }
+        // A line to a point inside the window is never wholly outside it;
+        // one that starts on the pixel it ends on draws nothing.
+        for (std::size_t j = 0; j < m; ++j) {
+            draws[j] = inside[j] & joined[j] & (((ix[j] ^ ix[j + 1]) | (iy[j] ^ iy[j + 1])) != 0);
+        }
+        std::size_t lineCount = 0;
+        for (std::size_t j = 0; j < m; ++j) {
+            lineAt[lineCount] = static_cast<std::uint8_t>(j);
+            lineCount += draws[j];
+        }
+        const std::size_t squareCount = ThinnedSquares(sx, sy, inside, m, squareX, squareY, squareAt);
+        // Sent in the order of the points, a point's square before its line.
+        auto send = [&](auto&& square, auto&& line) {
+            std::size_t l = 0;
+            for (std::size_t q = 0; q < squareCount; ++q) {
+                const std::size_t j = squareAt[q];
+                for (; l < lineCount && lineAt[l] < j; ++l) line(lineAt[l]);
+                square(Rect{Trunc(sx[j] - kTrackSquareHalf), Trunc(sy[j] - kTrackSquareHalf),
+                            Trunc(sx[j] + kTrackSquareHalf), Trunc(sy[j] + kTrackSquareHalf)});
+            }
+            for (; l < lineCount; ++l) line(lineAt[l]);
+        };
+        if (solid) {
+            // Straight into the run.
+            static_assert(Surface::kRun >= 2 * kChunk);
+            LineOrFill* const calls = out.Reserve(squareCount + lineCount, brush);
+            std::size_t count = 0;
+            send([&](const Rect& r) { calls[count++] = {r, true}; },
+                 [&](std::size_t j) { calls[count++] = {{ix[j], iy[j], ix[j + 1], iy[j + 1]}, false}; });
+            out.Commit(count);
+        } else {
+            send([&](const Rect& r) { out.Rectangle(r.left, r.top, r.right, r.bottom); },
+                 [&](std::size_t j) { out.Segment(ix[j], iy[j], ix[j + 1], iy[j + 1]); });
+        }
+        ix[0] = ix[m];
+        iy[0] = iy[m];
+        previous = end - 1;
+        previousKnown = true;
+    }
+    squares.squareX = squareX;
+    squares.squareY = squareY;
+}
+
+// Recomputes the chunk boxes from the chunk that holds element `from` on.
+void RebuildChunks(ChunkedTrack& t, std::size_t from) {
+    const std::size_t n = t.lon.size();
+    const std::size_t chunks = (n + ChunkedTrack::kChunkPoints - 1) / ChunkedTrack::kChunkPoints;
+    t.chunks.resize(chunks);
+    for (std::size_t k = from / ChunkedTrack::kChunkPoints; k < chunks; ++k) {
+        const std::size_t begin = k * ChunkedTrack::kChunkPoints;
+        const std::size_t end = std::min(n, begin + ChunkedTrack::kChunkPoints);
+        ChunkedTrack::Chunk c{t.lon[begin], t.lon[begin], t.lat[begin], t.lat[begin], true, false};
+        for (std::size_t i = begin; i < end; ++i) {
+            const double lon = t.lon[i], lat = t.lat[i];
+            if (!(lon == lon) || !(lat == lat)) c.skippable = false;
+            c.lonMin = std::min(c.lonMin, lon);
+            c.lonMax = std::max(c.lonMax, lon);
+            c.latMin = std::min(c.latMin, lat);
+            c.latMax = std::max(c.latMax, lat);
+        }
+        t.chunks[k] = c;
+    }
+}
 
 // A label beside a trail vertex: its name, a km mark or an end label.
 template <typename MakeText>
@@ -245,14 +457,56 @@ TrailLengths::Vertex Measure(const TrailPoint& p, const TrailLengths::Vertex* q)
     return v;
 }
 
-void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapView& v, const Hike& hike,
-                TrailLengths& lengths, const Pen& greenPen, const Pen& blackPen) {
-    DeviceContext* dc = out.dc();
-    const std::uint32_t selected = hike.selectedTrail.load();
+// The kept lengths are checked against the store in a tight loop first and
+// measured again from the first vertex that differs; the drawing then walks
+// the kept vertices and reads a record only for its name. A vertex's window
+// position is computed only when something is drawn at it or from it: most
+// vertices lie outside the window and carry no label.
+void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapView& v, const WindowCull& cull,
+                const Hike& hike, TrailLengths& lengths, const Pen& greenPen, const Pen& blackPen) {
+    const PointerStore<TrailPoint>& store = hike.stores.trailPoints;
+    std::lock_guard guard(store.lock);
+    const std::size_t n = store.created ? store.count.load(std::memory_order_relaxed) : 0;
     std::vector<TrailLengths::Vertex>& kept = lengths.vertices;
-    bool keptValid = true;  // the kept lengths hold up to the current vertex
-    std::size_t index = 0;
-    ScreenPos qs;
+    auto record = [&](std::size_t i) -> const TrailPoint& { return StoreAt(store, static_cast<std::uint32_t>(i + 1)); };
+    std::size_t same = 0;
+    const std::size_t comparable = std::min(n, kept.size());
+    while (same < comparable && SameVertex(kept[same], record(same))) ++same;
+    kept.resize(n);
+    for (std::size_t i = same; i < n; ++i) kept[i] = Measure(record(i), i == 0 ? nullptr : &kept[i - 1]);
+    std::vector<std::uint32_t>& marks = lengths.kilometreMarks;
+    marks.erase(std::lower_bound(marks.begin(), marks.end(), same), marks.end());
+    for (std::size_t i = same; i < n; ++i) {
+        if (kept[i].kilometrePassed && i > 0 && kept[i].number == kept[i - 1].number)
+            marks.push_back(static_cast<std::uint32_t>(i));
+    }
+    constexpr std::size_t kChunk = ChunkedTrack::kChunkPoints;
+    const std::size_t chunks = (n + kChunk - 1) / kChunk;
+    lengths.chunks.resize(chunks);
+    for (std::size_t k = same / kChunk; k < chunks; ++k) {
+        const std::size_t begin = k * kChunk, end = std::min(n, begin + kChunk);
+        ChunkedTrack::Chunk c{kept[begin].lon, kept[begin].lon, kept[begin].lat, kept[begin].lat, true, false};
+        for (std::size_t i = begin; i < end; ++i) {
+            const TrailLengths::Vertex& x = kept[i];
+            const std::uint32_t previousNumber = i == 0 ? 0 : kept[i - 1].number;
+            if (!(x.lon == x.lon) || !(x.lat == x.lat) || x.number != previousNumber) c.skippable = false;
+            c.lonMin = std::min(c.lonMin, x.lon);
+            c.lonMax = std::max(c.lonMax, x.lon);
+            c.latMin = std::min(c.latMin, x.lat);
+            c.latMax = std::max(c.latMax, x.lat);
+        }
+        lengths.chunks[k] = c;
+    }
+
+    const std::uint32_t selected = hike.selectedTrail.load();
+    TrackStep previous;
+    auto at = [&](TrackStep& t) -> const ScreenPos& {
+        if (!t.converted) {
+            t.s = GeoToScreen(g, v, t.lon, t.lat);
+            t.converted = true;
+        }
+        return t.s;
+    };
     auto named = [&](const ScreenPos& s, std::string_view name) {
         out.EllipseAround(s, kTrailNamedRadius);
         TrailLabel(out, s, std::min(name.size(), kTrailNameUnits), [&] { return NameText(name, kTrailNameUnits); });
@@ -261,77 +515,48 @@ void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapV
         out.EllipseAround(s, kTrailNamedRadius);
         TrailLabel(out, s, kKilometreTextUnits, [&] { return KilometreText(metres, decimals); });
     };
-
-    ForEachRecord(hike.stores.trailPoints, [&](std::uint32_t, const TrailPoint& p) {
-        const TrailLengths::Vertex* q = index == 0 ? nullptr : &kept[index - 1];
-        keptValid = keptValid && index < kept.size() && SameVertex(kept[index], p);
-        if (!keptValid) {
-            const TrailLengths::Vertex measuredHere = Measure(p, q);
-            if (index < kept.size()) {
-                kept[index] = measuredHere;
-            } else {
-                kept.push_back(measuredHere);
-                q = index == 0 ? nullptr : &kept[index - 1];  // the push may have moved it
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % kChunk == 0 && ChunkOutside(lengths.chunks[i / kChunk], cull)) {
+            // No line and no name of it is drawn: only its kilometre marks,
+            // which are drawn wherever they fall.
+            const std::size_t end = std::min(n, i + kChunk);
+            for (auto m = std::lower_bound(marks.begin(), marks.end(), i); m != marks.end() && *m < end; ++m) {
+                TrackStep mark{kept[*m].lon, kept[*m].lat, {}, false};
+                measured(at(mark), kept[*m].length, 0);
             }
-        }
-        const TrailLengths::Vertex& here = kept[index];
-        const std::uint32_t previousNumber = q ? q->number : 0;
-        const ScreenPos s = GeoToScreen(g, v, p.lon, p.lat);
-        const std::string_view name = FieldText(p.name);
-        if (q == nullptr && p.trailNumber == 0) qs = s;
-        if (p.trailNumber != previousNumber) {
-            if (p.trailNumber == selected) {
-                SelectObject(dc, blackPen);
-                out.EllipseAround(s, kSelectedTrailRadius);
-            } else {
-                SelectObject(dc, greenPen);
-            }
-            if (!name.empty()) named(s, name);
-            if (previousNumber != 0) measured(qs, q->length, 2);
-        } else {
-            if (StrictlyInside(s, W, H)) {
-                out.Segment(Trunc(qs.x), Trunc(qs.y), Trunc(s.x), Trunc(s.y));
-                if (!name.empty()) named(s, name);
-            }
-            if (here.kilometrePassed) measured(s, here.length, 0);
-        }
-        qs = s;
-        ++index;
-    });
-    kept.resize(index);
-    if (index > 0 && kept.back().number != 0) measured(qs, kept.back().length, 2);
-}
-
-void DrawEarlierTrack(TrackWalk& walk, const PointerStore<PastTrackPoint>& store) {
-    // The last record is the separator written after each earlier track.
-    const std::uint32_t end = StoreCount(store);
-    bool previousIsPoint = false;
-    ForEachRecord(store, [&](std::uint32_t i, const PastTrackPoint& p) {
-        if (i >= end) return;
-        if (p.lon == 0) {
-            previousIsPoint = false;
-            return;
-        }
-        walk.Visit(p.lon, p.lat, i != 1 && previousIsPoint);
-        previousIsPoint = true;
-    });
-}
-
-void DrawCurrentTrack(TrackWalk& walk, const TrackCopy& track, const WindowCull& cull) {
-    const std::size_t n = track.lon.size();
-    for (std::size_t k = 0; k < track.chunks.size(); ++k) {
-        const std::size_t begin = k * TrackCopy::kChunkPoints;
-        const std::size_t end = std::min(n, begin + TrackCopy::kChunkPoints);
-        const TrackCopy::Chunk& c = track.chunks[k];
-        // Every point of such a chunk fails the window test: walking it would
-        // only move the previous point along.
-        if (cull.enabled && c.skippable &&
-            (c.lonMax <= cull.lonLo || c.lonMin >= cull.lonHi || c.latMax <= cull.latLo || c.latMin >= cull.latHi)) {
-            walk.Pass(track.lon[end - 1], track.lat[end - 1]);
+            i = end - 1;
+            previous = TrackStep{kept[i].lon, kept[i].lat, {}, false};
             continue;
         }
-        for (std::size_t i = begin; i < end; ++i) walk.Visit(track.lon[i], track.lat[i], i != 0);
+        const TrailLengths::Vertex& here = kept[i];
+        const TrailLengths::Vertex* q = i == 0 ? nullptr : &kept[i - 1];
+        const std::uint32_t previousNumber = q ? q->number : 0;
+        TrackStep vertex{here.lon, here.lat, {}, false};
+        // A first vertex numbered 0 continues no earlier vertex and joins
+        // itself, which draws nothing.
+        if (q == nullptr) previous = vertex;
+        if (here.number != previousNumber) {
+            if (here.number == selected) {
+                SelectObject(out.dc(), blackPen);
+                out.EllipseAround(at(vertex), kSelectedTrailRadius);
+            } else {
+                SelectObject(out.dc(), greenPen);
+            }
+            const std::string_view name = FieldText(record(i).name);
+            if (!name.empty()) named(at(vertex), name);
+            if (previousNumber != 0) measured(at(previous), q->length, 2);
+        } else {
+            if (cull.MayBeInside(here.lon, here.lat) && StrictlyInside(at(vertex), W, H)) {
+                const ScreenPos& from = at(previous);
+                out.Segment(Trunc(from.x), Trunc(from.y), Trunc(vertex.s.x), Trunc(vertex.s.y));
+                const std::string_view name = FieldText(record(i).name);
+                if (!name.empty()) named(vertex.s, name);
+            }
+            if (here.kilometrePassed) measured(at(vertex), here.length, 0);
+        }
+        previous = vertex;
     }
+    if (n > 0 && kept.back().number != 0) measured(at(previous), kept.back().length, 2);
 }
 
 template <typename Record>
@@ -354,51 +579,45 @@ void DrawReferencePoint(const Surface& out, const MapView& v, std::int32_t px, s
 }
 
 void DrawOverlays(const Surface& out, int W, int H, MapScreen& screen, const Hike& hike, PaintObjects& objects) {
-    DeviceContext* dc = out.dc();
     const MapGeoref& g = screen.georef;
     const MapView& v = screen.view;
     const Pen greenPen = objects.MakePen(kTrailPenWidth, kTrailGreen);
     const Pen blackPen = objects.MakePen(kTrailPenWidth, kSelectedTrailBlack);
-    SetBkMode(dc, BkMode::Transparent);
-
-    DrawTrails(out, W, H, g, v, hike, screen.trailLengths, greenPen, blackPen);
+    SetBkMode(out.dc(), BkMode::Transparent);
 
     const WindowCull cull = MakeWindowCull(g, v, W, H);
+    DrawTrails(out, W, H, g, v, cull, hike, screen.trailLengths, greenPen, blackPen);
+
     TrackPen trackPen;
     const Pen bluePen = objects.MakePen(1, kEarlierTrackBlue);
     const Brush blueBrush = objects.MakeBrush(kEarlierTrackBlue);
-    SelectObject(dc, bluePen);
-    SelectObject(dc, blueBrush);
-    {
-        TrackWalk walk(out, g, v, cull, W, H, trackPen, bluePen, blueBrush);
-        DrawEarlierTrack(walk, hike.stores.pastTrackPoints);
-    }
+    SelectObject(out.dc(), bluePen);
+    SelectObject(out.dc(), blueBrush);
+    RefreshEarlierTrackCopy(screen.earlierTrack, hike.stores.pastTrackPoints);
+    DrawTrack(out, g, v, W, H, screen.earlierTrack.points, cull, trackPen, bluePen, blueBrush);
     // The red pen stays selected for the rest of the paint: the outlines
     // below are red.
     const Pen redPen = objects.MakePen(1, kCurrentTrackRed);
     const Brush redBrush = objects.MakeBrush(kCurrentTrackRed);
-    SelectObject(dc, redPen);
-    SelectObject(dc, redBrush);
-    const TrackCopy& track = screen.currentTrack;
-    {
-        TrackWalk walk(out, g, v, cull, W, H, trackPen, redPen, redBrush);
-        DrawCurrentTrack(walk, track, cull);
-    }
+    SelectObject(out.dc(), redPen);
+    SelectObject(out.dc(), redBrush);
+    ChunkedTrack& track = screen.currentTrack.points;
+    DrawTrack(out, g, v, W, H, track, cull, trackPen, redPen, redBrush);
 
-    SelectObject(dc, objects.MakeBrush(kLatestPositionBlue));
+    SelectObject(out.dc(), objects.MakeBrush(kLatestPositionBlue));
     if (!track.lon.empty()) {
         out.EllipseAround(GeoToScreen(g, v, track.lon.back(), track.lat.back()), kLatestPositionRadius);
     }
 
-    SetTextColor(dc, Rgb(0, 0, 0));
-    SetBkMode(dc, BkMode::Transparent);
-    SelectObject(dc, objects.MakeBrush(kReferenceYellow));
+    SetTextColor(out.dc(), Rgb(0, 0, 0));
+    SetBkMode(out.dc(), BkMode::Transparent);
+    SelectObject(out.dc(), objects.MakeBrush(kReferenceYellow));
     if (g.mapLoaded) {
         DrawReferencePoint(out, v, g.ref1PixelX, g.ref1PixelY, u"①");
         DrawReferencePoint(out, v, g.ref2PixelX, g.ref2PixelY, u"②");
     }
 
-    SelectObject(dc, objects.MakeBrush(kNamedSquareGreen));
+    SelectObject(out.dc(), objects.MakeBrush(kNamedSquareGreen));
     DrawNamedSquares(out, g, v, hike.stores.mapMarks);
     DrawNamedSquares(out, g, v, hike.stores.pastWaypoints);
     DrawNamedSquares(out, g, v, hike.stores.waypoints);
@@ -426,42 +645,53 @@ void DrawTarget(const Surface& out, MapScreen& screen, Hike& hike, PaintObjects&
 void PublishMapTransform(MapScreen& screen) { screen.transform.Publish(screen.georef, screen.view); }
 
 void RefreshTrackCopy(TrackCopy& copy, const PointerStore<TrackPoint>& store) {
+    ChunkedTrack& t = copy.points;
     std::size_t from = 0;
     {
         std::lock_guard guard(store.lock);
         const std::size_t n = store.created ? store.count.load(std::memory_order_relaxed) : 0;
-        std::size_t kept = copy.lon.size();
+        std::size_t kept = t.lon.size();
         // The TrackPoint store only grows; should it ever be emptied, the
         // copy starts afresh.
         if (n < kept || store.highWater != copy.storeHighWater) kept = 0;
         copy.storeHighWater = store.highWater;
         // The newest record of the last refresh may have been rewritten since.
         from = kept == 0 ? 0 : kept - 1;
-        copy.lon.resize(n);
-        copy.lat.resize(n);
+        t.lon.resize(n);
+        t.lat.resize(n);
         for (std::size_t i = from; i < n; ++i) {
             const TrackPoint& p = StoreAt(store, static_cast<std::uint32_t>(i + 1));
-            copy.lon[i] = p.lon;
-            copy.lat[i] = p.lat;
+            t.lon[i] = p.lon;
+            t.lat[i] = p.lat;
         }
     }
-    const std::size_t n = copy.lon.size();
-    const std::size_t chunks = (n + TrackCopy::kChunkPoints - 1) / TrackCopy::kChunkPoints;
-    copy.chunks.resize(chunks);
-    for (std::size_t k = from / TrackCopy::kChunkPoints; k < chunks; ++k) {
-        const std::size_t begin = k * TrackCopy::kChunkPoints;
-        const std::size_t end = std::min(n, begin + TrackCopy::kChunkPoints);
-        TrackCopy::Chunk c{copy.lon[begin], copy.lon[begin], copy.lat[begin], copy.lat[begin], true};
-        for (std::size_t i = begin; i < end; ++i) {
-            const double lon = copy.lon[i], lat = copy.lat[i];
-            if (!(lon == lon) || !(lat == lat)) c.skippable = false;
-            c.lonMin = std::min(c.lonMin, lon);
-            c.lonMax = std::max(c.lonMax, lon);
-            c.latMin = std::min(c.latMin, lat);
-            c.latMax = std::max(c.latMax, lat);
+    RebuildChunks(t, from);
+}
+
+void RefreshEarlierTrackCopy(EarlierTrackCopy& copy, const PointerStore<PastTrackPoint>& store) {
+    std::lock_guard guard(store.lock);
+    if (store.revision == copy.storeRevision) return;
+    copy.storeRevision = store.revision;
+    ChunkedTrack& t = copy.points;
+    t.lon.clear();
+    t.lat.clear();
+    t.starts.clear();
+    const std::uint32_t n = store.created ? store.count.load(std::memory_order_relaxed) : 0;
+    bool previousIsPoint = false;
+    // The last record is the separator written after each earlier track; an
+    // all-zero record (lon 0) ends one file.
+    for (std::uint32_t i = 1; i < n; ++i) {
+        const PastTrackPoint& p = StoreAt(store, i);
+        if (p.lon == 0) {
+            previousIsPoint = false;
+            continue;
         }
-        copy.chunks[k] = c;
+        if (!previousIsPoint && !t.lon.empty()) t.starts.push_back(static_cast<std::uint32_t>(t.lon.size()));
+        t.lon.push_back(p.lon);
+        t.lat.push_back(p.lat);
+        previousIsPoint = true;
     }
+    RebuildChunks(t, 0);
 }
 
 std::u16string KilometreText(float metres, int decimals) {
@@ -508,8 +738,8 @@ void PaintMapView(DeviceContext* dc, int W, int H, MapScreen& screen, Hike& hike
     // would be a division by zero: nothing is placed on the window.
     if (!g.mapLoaded) return;
 
-    const Surface out(dc, W, H);
     PaintObjects objects;
+    const Surface out(dc, W, H);  // sends what it keeps before the objects are deleted
     if (!overlay.penDown) DrawOverlays(out, W, H, screen, hike, objects);
     DrawTarget(out, screen, hike, objects);
     if (overlay.measuring && overlay.measureLon != 0) {

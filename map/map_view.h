@@ -4,9 +4,10 @@
 // the place marks and registered points, the target with its line to the
 // fix, and the last measured point.
 //
-// Every paint redraws everything from the stores. Lines and squares of the
-// tracks and the lines of the trails are drawn only for points inside the
-// window, and track squares are thinned to one per move of more than 5 px.
+// Every paint redraws everything from the stores (the tracks through copies
+// kept up to date with them). Lines and squares of the tracks and the lines
+// of the trails are drawn only for points inside the window, and track
+// squares are thinned to one per move of more than 5 px.
 // A segment whose two ends fall on the same pixel is not sent at all: a line
 // excludes its end point, so it would draw nothing.
 //
@@ -24,27 +25,53 @@
 #include "gps/settings.h"
 #include "map/georef.h"
 
-// The current track as the painting keeps it between paints: a contiguous
-// copy of the TrackPoint coordinates with a bounding box per chunk of
-// points, so that a paint walks memory in order, skips the chunks that lie
-// wholly outside the window and holds the store's lock only to copy what
-// changed (the records appended since, and the newest one, which the reader
-// rewrites at every fix).
-struct TrackCopy {
+// A track as the painting keeps it between paints: a contiguous copy of its
+// coordinates with a bounding box per chunk of points, so that a paint walks
+// memory in order and skips the chunks that lie wholly outside the window.
+//
+// The window position of a point is ((lon - westLon) / degPerPixelX) * zoom
+// + originX (and so for y): all but the last addition depends on the scale
+// alone, so it is kept per point, computed for a chunk when the chunk is
+// first drawn at a scale; a paint at the same scale only adds the origin.
+struct ChunkedTrack {
     struct Chunk {
         double lonMin = 0, lonMax = 0, latMin = 0, latMax = 0;  // degrees
         bool skippable = false;  // false when a coordinate is not a number
+        bool scaled = false;     // scaledX, scaledY hold its points at `scale`
+    };
+    struct Scale {
+        double westLon = 0, northLat = 0, degPerPixelX = 0, degPerPixelY = 0, zoom = 0;
     };
     static constexpr std::uint32_t kChunkPoints = 64;
-    std::vector<double> lon, lat;  // degrees; element i - 1 is record i
-    std::vector<Chunk> chunks;     // chunk k covers elements k * 64 .. k * 64 + 63
+    std::vector<double> lon, lat;       // degrees
+    std::vector<Chunk> chunks;          // chunk k covers elements k * 64 .. k * 64 + 63
+    std::vector<std::uint32_t> starts;  // ascending: elements after the first not joined to the one before
+    std::vector<double> scaledX, scaledY;  // window px less the origin, of the scaled chunks
+    Scale scale;                           // of scaledX, scaledY
+};
+
+// The current track: holds the store's lock only to copy what changed (the
+// records appended since, and the newest one, which the reader rewrites at
+// every fix). Element i - 1 is record i.
+struct TrackCopy {
+    ChunkedTrack points;
     std::uint32_t storeHighWater = 0;  // of the store at the last refresh: a change means it was emptied
+};
+
+// The earlier tracks, without their separators: each file's first point
+// starts a new line. Copied again whenever the store's revision changes (a
+// file read or the tracks removed).
+struct EarlierTrackCopy {
+    ChunkedTrack points;
+    std::uint64_t storeRevision = 0;  // of the store at the last refresh
 };
 
 // The running length of every trail vertex, kept between paints: it depends
 // on the vertices alone, not on the view. Each paint checks the vertices
 // against the kept ones (a map load or a reversal changes them) and measures
-// again from the first that differs.
+// again from the first that differs. A chunk of vertices that lies wholly
+// outside the window and holds no trail's first vertex (which selects the
+// pen) is passed over but for its kilometre marks.
 struct TrailLengths {
     struct Vertex {
         double lon = 0, lat = 0;       // degrees, as measured
@@ -53,10 +80,15 @@ struct TrailLengths {
         bool kilometrePassed = false;  // a whole kilometre was passed at this vertex
     };
     std::vector<Vertex> vertices;  // element i - 1 is record i
+    // chunk k covers elements k * 64 .. k * 64 + 63; not skippable when it
+    // holds a trail's first vertex
+    std::vector<ChunkedTrack::Chunk> chunks;
+    std::vector<std::uint32_t> kilometreMarks;  // ascending: elements that show a kilometre mark
 };
 
-// Brings `copy` up to date with `store` (under the store's lock).
+// Bring a copy up to date with its store (under the store's lock).
 void RefreshTrackCopy(TrackCopy& copy, const PointerStore<TrackPoint>& store);
+void RefreshEarlierTrackCopy(EarlierTrackCopy& copy, const PointerStore<PastTrackPoint>& store);
 
 // The map as the window shows it. Window thread; the reader thread reads
 // only `transform`, the copy published after each change.
@@ -66,6 +98,7 @@ struct MapScreen {
     MapView view;
     MapTransformBoard transform;  // what the reader thread places its marker with
     TrackCopy currentTrack;       // the painting's copy of the TrackPoint store
+    EarlierTrackCopy earlierTrack;  // and of the PastTrackPoint store
     TrailLengths trailLengths;    // the painting's lengths along the trails
 };
 

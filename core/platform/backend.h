@@ -35,6 +35,9 @@ public:
     virtual void Rectangle(const Rect& bounds, const DrawState& state) = 0;
     virtual void Polygon(std::span<const Point> points, const DrawState& state) = 0;
     virtual void FillRect(const Rect& rect, const Brush& brush) = 0;
+    // A run of lines and fills in order; by default one Line or FillRect
+    // each, so a backend that records calls records them one by one.
+    virtual void LinesAndFills(std::span<const LineOrFill> calls, const DrawState& state, const Brush& brush);
     virtual void Text(Point topLeft, std::u16string_view text, const DrawState& state) = 0;
     virtual Size TextExtent(std::u16string_view text, const Font& font) = 0;
     virtual void StretchBlt(const Rect& dst, const Bitmap& bitmap, const Rect& src) = 0;

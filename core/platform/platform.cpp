@@ -284,6 +284,27 @@ void LineTo(DeviceContext* dc, int x, int y) {
     dc->state.position = {x, y};
     if (dc->canvas) dc->canvas->Line(from, {x, y}, dc->state);
 }
+void DrawLinesAndFills(DeviceContext* dc, std::span<const LineOrFill> calls, const Brush& brush) {
+    if (!dc || calls.empty()) return;
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
+        if (!it->fill) {
+            dc->state.position = {it->r.right, it->r.bottom};
+            break;
+        }
+    }
+    if (dc->canvas) dc->canvas->LinesAndFills(calls, dc->state, brush);
+}
+void Canvas::LinesAndFills(std::span<const LineOrFill> calls, const DrawState& state, const Brush& brush) {
+    DrawState s = state;
+    for (const LineOrFill& c : calls) {
+        if (c.fill) {
+            if (brush) FillRect(c.r, brush);
+        } else {
+            s.position = {c.r.right, c.r.bottom};  // as LineTo leaves it
+            Line({c.r.left, c.r.top}, {c.r.right, c.r.bottom}, s);
+        }
+    }
+}
 void Ellipse(DeviceContext* dc, int left, int top, int right, int bottom) {
     if (dc && dc->canvas) dc->canvas->Ellipse({left, top, right, bottom}, dc->state);
 }

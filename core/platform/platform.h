@@ -268,6 +268,17 @@ void MoveToEx(DeviceContext* dc, int x, int y, Point* previous = nullptr);
 // A line from the current position to (x, y), end point excluded, with the
 // selected pen; (x, y) becomes the current position.
 void LineTo(DeviceContext* dc, int x, int y);
+// One call of a DrawLinesAndFills run: a line from (r.left, r.top) to
+// (r.right, r.bottom) as MoveToEx and LineTo draw it with the selected pen,
+// or with `fill` a FillRect of `r` with the run's brush.
+struct LineOrFill {
+    Rect r;  // window px
+    bool fill = false;
+};
+// Draws `calls` in order exactly as those MoveToEx/LineTo and FillRect calls
+// made one by one would (the current position ends at the last line's end),
+// in one call to the backend: a map paint sends thousands of tiny segments.
+void DrawLinesAndFills(DeviceContext* dc, std::span<const LineOrFill> calls, const Brush& brush);
 // Outline with the selected pen, filled with the selected brush.
 void Ellipse(DeviceContext* dc, int left, int top, int right, int bottom);
 void Rectangle(DeviceContext* dc, int left, int top, int right, int bottom);

@@ -11,6 +11,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -385,6 +386,80 @@ TEST(QtDrawingPixels, EveryCallDrawsTheKeptPicture) {
             actual.save(QStringLiteral(VORNEKA_BINARY_DIR "/%1.actual.png").arg(QString::fromLatin1(scene.name)), "PNG");
         }
         EXPECT_EQ(differing, 0) << "first at " << first.x() << "," << first.y();
+    }
+}
+
+// A run of lines and fills is drawn under one lock with shortcuts of its
+// own (one-step lines, 4 px squares, remembered wide-line stamps); with
+// every kind of pen and brush it must give the pixels, and leave the
+// position, of the same calls made one by one.
+TEST(QtDrawingPixels, RunsOfLinesAndFillsDrawAsTheCallsOneByOne) {
+    TestApp();
+    std::vector<LineOrFill> run;
+    auto line = [&](int x1, int y1, int x2, int y2) { run.push_back({{x1, y1, x2, y2}, false}); };
+    auto fill = [&](int l, int t, int r, int b) { run.push_back({{l, t, r, b}, true}); };
+    // One-step lines inside and across every edge, and none at all.
+    for (const auto& d : {std::array{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}, {0, 0}}) {
+        line(20, 20, 20 + d[0], 20 + d[1]);
+        line(0, 30, d[0], 30 + d[1]);
+        line(kW - 1, 40, kW - 1 + d[0], 40 + d[1]);
+        line(50, 0, 50 + d[0], d[1]);
+        line(60, kH - 1, 60 + d[0], kH - 1 + d[1]);
+        line(-1, -1, -1 + d[0], -1 + d[1]);
+    }
+    // Longer lines, also far off, and wide-line offsets that share a slot
+    // of the run's memory.
+    for (const auto& d : {std::array{5, 2}, {1, -20}, {1, 44}, {-1, 8}, {7, 8}, {2, -16}, {3, 0}, {-7, -7}, {40, 20},
+                          {1, -20}}) {
+        line(80, 60, 80 + d[0], 60 + d[1]);
+        line(kW - 3, 10, kW - 3 + d[0], 10 + d[1]);
+    }
+    line(-100000, -100000, 100000, 100000);
+    line(10, 110, 150, 90);
+    // The 4 px squares wholly inside and clipped, other sizes, empty ones,
+    // and fills over the lines drawn before them.
+    fill(18, 18, 22, 22);
+    fill(-2, 28, 2, 32);
+    fill(kW - 2, 38, kW + 2, 42);
+    fill(48, -2, 52, 2);
+    fill(58, kH - 2, 62, kH + 2);
+    fill(100, 100, 105, 103);
+    fill(110, 100, 110, 110);
+    fill(120, 100, 116, 104);
+    line(16, 20, 24, 20);  // and a line over a fill
+    const Brush noBrush{};
+    for (const Pen& pen : {Pen{}, Obj().red1, Obj().blue2, Obj().green3, Obj().black5, Obj().none}) {
+        for (const Brush& brush : {Obj().yellow, Obj().hollow, noBrush}) {
+            std::vector<QImage> pictures;
+            std::vector<Point> positions;
+            for (const bool asRun : {true, false}) {
+                WindowHandle surface = CreateMemorySurface(kW, kH);
+                DeviceContext* dc = GetDC(surface);
+                if (pen) SelectObject(dc, pen);
+                if (asRun) {
+                    DrawLinesAndFills(dc, run, brush);
+                } else {
+                    for (const LineOrFill& c : run) {
+                        if (c.fill) {
+                            FillRect(dc, c.r, brush);
+                        } else {
+                            MoveToEx(dc, c.r.left, c.r.top);
+                            LineTo(dc, c.r.right, c.r.bottom);
+                        }
+                    }
+                }
+                Point at;
+                MoveToEx(dc, 0, 0, &at);
+                positions.push_back(at);
+                ReleaseDC(surface, dc);
+                pictures.push_back(SurfacePicture(surface, kW, kH));
+                DestroyMemorySurface(surface);
+            }
+            const std::string legend = "pen " + std::to_string(pen.width) + (pen.style == PenStyle::Null ? " null" : "") +
+                                       ", brush " + std::to_string(brush.id) + (brush.hollow ? " hollow" : "");
+            EXPECT_EQ(Differing(pictures[0], pictures[1]), 0) << legend;
+            EXPECT_EQ(positions[0], positions[1]) << legend;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <thread>
 
 #include "core/cp949.h"
@@ -163,6 +164,43 @@ TEST(MapView, TrackSquaresAreThinnedButLinesReachEveryPoint) {
                      "LineTo 36,30 -> 40,34 pen=1/0x000000FF"}));
 }
 
+// Points whose position is not a number or lies beyond the int range are
+// outside the window, and a line from one of them into the window starts at
+// its saturated pixel (NaN gives INT32_MIN).
+TEST(MapView, LinesFromPointsFarOffOrNotANumberStartAtTheirSaturatedPixel) {
+    MapScene scene;
+    scene.LoadMap();
+    scene.AddTrackPoint(MapScene::Lon(10), MapScene::Lat(10));
+    scene.AddTrackPoint(NAN, NAN);
+    scene.AddTrackPoint(MapScene::Lon(20), MapScene::Lat(10));
+    scene.AddTrackPoint(1e300, MapScene::Lat(10));
+    scene.AddTrackPoint(MapScene::Lon(30), MapScene::Lat(10));
+    scene.AddTrackPoint(MapScene::Lon(40), -1e300);
+    scene.AddTrackPoint(MapScene::Lon(40), MapScene::Lat(20));
+    EXPECT_EQ(CallsOf(scene.Paint(), "LineTo"),
+              (Lines{kCrossH, kCrossV, "LineTo -2147483648,-2147483648 -> 20,10 pen=1/0x000000FF",
+                     "LineTo 2147483647,10 -> 30,10 pen=1/0x000000FF",
+                     "LineTo 40,2147483647 -> 40,20 pen=1/0x000000FF"}));
+}
+
+// The tracks are walked by chunks of 64 points; a chunk wholly outside the
+// window is passed over, but a line from its last point into the window is
+// still drawn unless an earlier track ends there.
+TEST(MapView, ChunksOutsideTheWindowStillStartLinesIntoIt) {
+    MapScene scene;
+    scene.LoadMap();
+    for (int i = 0; i < 64; ++i) scene.AddPastTrackPoint(MapScene::Lon(300 + i), MapScene::Lat(50));
+    scene.AddPastTrackPoint(0, 0);  // the first file ends with the first chunk
+    scene.AddPastTrackPoint(MapScene::Lon(10), MapScene::Lat(50));
+    scene.AddPastTrackPoint(MapScene::Lon(20), MapScene::Lat(50));
+    for (int i = 0; i < 62 + 64; ++i) scene.AddPastTrackPoint(MapScene::Lon(400 + i), MapScene::Lat(50));
+    scene.AddPastTrackPoint(MapScene::Lon(30), MapScene::Lat(60));
+    scene.AddPastTrackPoint(0, 0);
+    EXPECT_EQ(CallsOf(scene.Paint(), "LineTo"),
+              (Lines{kCrossH, kCrossV, "LineTo 10,50 -> 20,50 pen=1/0x00FF0000",
+                     "LineTo 525,50 -> 30,60 pen=1/0x00FF0000"}));
+}
+
 // A track pen or brush that could not be made leaves the context's own
 // selected (here the default pen: no trail selected one): the squares are
 // then drawn as rectangles with what is selected.
@@ -242,6 +280,42 @@ TEST(MapView, KilometreMarksAndEndLabelOfATrail) {
     }
 }
 
+// A trail just above the window: none of its vertices is inside, so no
+// line is drawn, but the kilometre marks and the end label reach into the
+// window and are sent, also from the vertices the walk passes over by whole
+// chunks (those after the first 64). The expected marks are measured here
+// as the drawing rules say, step by step in single precision.
+TEST(MapView, KilometreMarksOfATrailOutsideTheWindowAreSentWhereTheyShow) {
+    MapScene scene;
+    scene.LoadMap();
+    const double lat = MapScene::Lat(-5);  // y = -4.5: labels at y = -10 still reach in
+    const double step = 96.0 / GeoDistance(127.0, 128.0, lat, lat, 0, 0);  // degrees of longitude
+    constexpr int kVertices = 150;
+    for (int i = 0; i < kVertices; ++i) scene.AddTrailPoint(MapScene::Lon(10) + i * step, lat, 3);
+    const Lines drawn = scene.Paint();
+
+    Lines expected;
+    auto mark = [&](int i, const std::string& text) {
+        const ScreenPos s = GeoToScreen(scene.state.screen.georef, scene.state.screen.view, MapScene::Lon(10) + i * step, lat);
+        expected.push_back(FormatC("ExtTextOut %d,%d \"%s\" color=0x00000000 bk=transparent", static_cast<int>(s.x + 3),
+                                   static_cast<int>(s.y - 6), text.c_str()));
+    };
+    float length = 0;
+    for (int i = 1; i < kVertices; ++i) {
+        const double d = std::fabs(GeoDistance(MapScene::Lon(10) + i * step, MapScene::Lon(10) + (i - 1) * step, lat, lat, 0, 0));
+        const float before = length;
+        length = static_cast<float>(static_cast<double>(length) + d);
+        if (static_cast<int>(before * 0.001f) != static_cast<int>(length * 0.001f))
+            mark(i, FormatC("%0.0fkm", static_cast<double>(length * 0.001f)));
+    }
+    mark(kVertices - 1, FormatC("%0.2fkm", static_cast<double>(length * 0.001f)));
+    ASSERT_GE(expected.size(), 13u);  // marks in the passed-over chunks too
+    expected.push_back("ExtTextOut 104,193 \"①\" color=0x00000000 bk=transparent");
+    EXPECT_EQ(CallsOf(drawn, "ExtTextOut"), expected);
+    EXPECT_EQ(CallsOf(drawn, "LineTo"), (Lines{kCrossH, kCrossV}));
+    EXPECT_EQ(CallsOf(drawn, "Ellipse").size(), expected.size());  // a circle at each mark, and reference point 1
+}
+
 // What a paint keeps between paints (the copy of the current track, the
 // lengths along the trails) must follow every change of the stores: the
 // picture after a change equals the picture a first paint of the same
@@ -287,6 +361,62 @@ TEST(MapView, KeptTrackAndTrailLengthsFollowTheStores) {
     const double metres = GeoDistance(MapScene::Lon(15), MapScene::Lon(10), MapScene::Lat(40), MapScene::Lat(40), 0, 0);
     EXPECT_EQ(shorter.front(), FormatC("ExtTextOut 18,34 \"%0.2fkm\" color=0x00000000 bk=transparent",
                                        static_cast<double>(static_cast<float>(metres) * 0.001f)));
+}
+
+// The kept tracks hold their window positions less the view's origin for
+// the scale they were drawn at: after a zoom, a pan or a new map's
+// georeference a paint must equal the first paint of the same view.
+TEST(MapView, KeptTracksFollowTheViewAndTheMap) {
+    struct Case {
+        const char* legend;
+        void (*change)(MapScreen&);
+    };
+    static const Case cases[] = {
+        {"zoomed in", [](MapScreen& s) { s.view.zoom = s.view.previousZoom = 1.3; }},
+        {"panned", [](MapScreen& s) { s.view.originX -= 37, s.view.originY += 11; }},
+        {"another map", [](MapScreen& s) {
+             s.georef.ref2Lon = 127.25;
+             s.georef.ref2Lat = 37.05;
+             ComputeGeoref(s.georef);
+         }},
+    };
+    auto fill = [](MapScene& s) {
+        s.LoadMap();
+        for (int i = 0; i < 200; ++i) s.AddTrackPoint(MapScene::Lon(5 + i), MapScene::Lat(100 + (i * 37) % 60));
+        for (int i = 0; i < 150; ++i) s.AddPastTrackPoint(MapScene::Lon(10 + (i * 13) % 220), MapScene::Lat(20 + i));
+        s.AddPastTrackPoint(0, 0);
+    };
+    for (const Case& c : cases) {
+        Lines firstPaint;
+        {
+            MapScene fresh;
+            fill(fresh);
+            c.change(fresh.state.screen);
+            firstPaint = fresh.Paint();
+        }
+        MapScene scene;
+        fill(scene);
+        scene.Paint();
+        c.change(scene.state.screen);
+        EXPECT_EQ(scene.Paint(), firstPaint) << c.legend;
+    }
+}
+
+// The earlier tracks are read again after each removal; the kept copy must
+// follow even when a new file has as many points as the one before.
+TEST(MapView, KeptEarlierTrackFollowsEveryReadAndRemoval) {
+    MapScene scene;
+    scene.LoadMap();
+    for (int file = 0; file < 3; ++file) {
+        ResetStoreCount(scene.hike.stores.pastTrackPoints);
+        scene.AddPastTrackPoint(MapScene::Lon(10), MapScene::Lat(20 + 10 * file));
+        scene.AddPastTrackPoint(MapScene::Lon(50), MapScene::Lat(20 + 10 * file));
+        scene.AddPastTrackPoint(0, 0);
+        const std::string y = std::to_string(20 + 10 * file);
+        EXPECT_EQ(CallsOf(scene.Paint(), "LineTo"),
+                  (Lines{kCrossH, kCrossV, "LineTo 10," + y + " -> 50," + y + " pen=1/0x00FF0000"}))
+            << "file " << file;
+    }
 }
 
 // The reader appends fixes and moves the newest one while the window paints;

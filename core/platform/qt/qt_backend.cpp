@@ -560,7 +560,20 @@ constexpr std::size_t kMaxStampedLines = 8192;  // offsets and widths kept; a fe
 
 QPen WideLinePen(ColorRef colour, int width) { return QPen(ToQColor(colour), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin); }
 
-std::shared_ptr<const std::vector<PixelRun>> WideLineStamp(Point from, Point to, int width, int surfaceWidth, int surfaceHeight) {
+// The stamps one run of lines has looked up, by offset: a trail's segments
+// repeat a few offsets over and over.
+struct WideLineMemo {
+    struct Entry {
+        int dx = 0, dy = 0, width = 0;
+        const std::vector<PixelRun>* runs = nullptr;
+        bool used = false;
+    };
+    Entry entries[64];
+};
+
+// The stamp of a line, or null; a stamp lives as long as the program.
+const std::vector<PixelRun>* WideLineStamp(Point from, Point to, int width, int surfaceWidth, int surfaceHeight,
+                                           WideLineMemo* memo = nullptr) {
     const std::int64_t dx = std::int64_t{to.x} - from.x, dy = std::int64_t{to.y} - from.y;
     if (dx > kMaxStampedLine || dx < -kMaxStampedLine || dy > kMaxStampedLine || dy < -kMaxStampedLine || width > 16)
         return nullptr;
@@ -569,14 +582,24 @@ std::shared_ptr<const std::vector<PixelRun>> WideLineStamp(Point from, Point to,
         std::max<std::int64_t>(from.x, to.x) + pad >= surfaceWidth || std::max<std::int64_t>(from.y, to.y) + pad >= surfaceHeight) {
         return nullptr;
     }
+    WideLineMemo::Entry* remembered = nullptr;
+    if (memo) {
+        remembered = &memo->entries[static_cast<std::size_t>((dx * 8 + dy) & 63)];
+        if (remembered->used && remembered->dx == dx && remembered->dy == dy && remembered->width == width)
+            return remembered->runs;
+    }
+    auto remember = [&](const std::vector<PixelRun>* runs) {
+        if (remembered) *remembered = {static_cast<int>(dx), static_cast<int>(dy), width, runs, true};
+        return runs;
+    };
     using Key = std::tuple<int, int, int>;  // dx, dy, width
     static std::mutex lock;
-    static std::map<Key, std::shared_ptr<const std::vector<PixelRun>>> cache;
+    static std::map<Key, std::shared_ptr<const std::vector<PixelRun>>> cache;  // entries never go
     const Key key{static_cast<int>(dx), static_cast<int>(dy), width};
     std::lock_guard guard(lock);
     auto it = cache.find(key);
-    if (it != cache.end()) return it->second;
-    if (cache.size() >= kMaxStampedLines) return nullptr;
+    if (it != cache.end()) return remember(it->second.get());
+    if (cache.size() >= kMaxStampedLines) return remember(nullptr);
     const int ddx = static_cast<int>(dx), ddy = static_cast<int>(dy);
     const Point origin{pad + std::max(0, -ddx), pad + std::max(0, -ddy)};
     auto runs = std::make_shared<std::vector<PixelRun>>();
@@ -590,7 +613,7 @@ std::shared_ptr<const std::vector<PixelRun>> WideLineStamp(Point from, Point to,
         0xFFFFFFFFu, *runs, 0xFFFFFFFFu, unused);
     std::shared_ptr<const std::vector<PixelRun>> result = ok ? std::move(runs) : nullptr;
     cache.emplace(key, result);
-    return result;
+    return remember(result.get());
 }
 
 class QtCanvas : public Canvas {
@@ -602,15 +625,42 @@ public:
         {
             std::lock_guard guard(surface_.lock);
             if (surface_.image.isNull()) return;
-            if (s.pen.width <= 1) {
-                ThinLine(Pixels(surface_.image), from, to, PixelOf(s.pen.color));
-            } else if (from == to) {
-                return;
-            } else if (auto runs = WideLineStamp(from, to, s.pen.width, surface_.image.width(), surface_.image.height())) {
-                StampRuns(Pixels(surface_.image), from, *runs, PixelOf(s.pen.color));
-            } else if (QPainter* p = surface_.Painter()) {
-                p->setPen(WideLinePen(s.pen.color, s.pen.width));
-                p->drawLine(from.x, from.y, to.x, to.y);
+            if (!LineLocked(Pixels(surface_.image), from, to, s)) return;
+        }
+        changed_();
+    }
+    // The whole run under one lock, with the pixels taken once.
+    void LinesAndFills(std::span<const LineOrFill> calls, const DrawState& s, const Brush& brush) override {
+        {
+            std::lock_guard guard(surface_.lock);
+            if (surface_.image.isNull()) return;
+            const Pixels image(surface_.image);
+            const bool fills = brush && !brush.hollow;
+            const bool thin = s.pen.style != PenStyle::Null && s.pen.width <= 1;
+            const QRgb fill = PixelOf(brush.color), ink = PixelOf(s.pen.color);
+            const QRgb fill4[4] = {fill, fill, fill, fill};
+            WideLineMemo memo;
+            for (const LineOrFill& c : calls) {
+                const Rect& r = c.r;
+                if (c.fill) {
+                    if (!fills || r.right <= r.left || r.bottom <= r.top) continue;
+                    if (r.right - r.left == 4 && r.left >= 0 && r.top >= 0 && r.right <= image.width &&
+                        r.bottom <= image.height) {
+                        // The 4 px squares of a track, wholly on the surface: one store a row.
+                        for (int y = r.top; y < r.bottom; ++y) std::copy(fill4, fill4 + 4, image.Row(y) + r.left);
+                    } else {
+                        FillSolid(image, r.left, r.top, r.right, r.bottom, fill);
+                    }
+                } else if (!thin) {
+                    if (s.pen.style != PenStyle::Null) LineLocked(image, {r.left, r.top}, {r.right, r.bottom}, s, &memo);
+                } else if (const std::int64_t dx = std::int64_t{r.right} - r.left, dy = std::int64_t{r.bottom} - r.top;
+                           dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+                    // One step, as most segments of a track take: its first pixel.
+                    if ((dx != 0 || dy != 0) && r.left >= 0 && r.top >= 0 && r.left < image.width && r.top < image.height)
+                        image.Row(r.top)[r.left] = ink;
+                } else {
+                    ThinLine(image, {r.left, r.top}, {r.right, r.bottom}, ink);
+                }
             }
         }
         changed_();
@@ -703,6 +753,20 @@ public:
     }
 
 private:
+    // Draws one line under the surface lock; false when it draws nothing.
+    bool LineLocked(const Pixels& image, Point from, Point to, const DrawState& s, WideLineMemo* memo = nullptr) {
+        if (s.pen.width <= 1) {
+            ThinLine(image, from, to, PixelOf(s.pen.color));
+        } else if (from == to) {
+            return false;
+        } else if (const std::vector<PixelRun>* runs = WideLineStamp(from, to, s.pen.width, image.width, image.height, memo)) {
+            StampRuns(image, from, *runs, PixelOf(s.pen.color));
+        } else if (QPainter* p = surface_.Painter()) {
+            p->setPen(WideLinePen(s.pen.color, s.pen.width));
+            p->drawLine(from.x, from.y, to.x, to.y);
+        }
+        return true;
+    }
     static void StampRuns(const Pixels& image, Point at, const std::vector<PixelRun>& runs, QRgb colour) {
         const std::int64_t w = image.width, h = image.height;
         for (const PixelRun& run : runs) {
