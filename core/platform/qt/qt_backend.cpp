@@ -53,6 +53,7 @@
 
 #include "core/platform/backend.h"
 #include "core/platform/qt/qt_platform.h"
+#include "core/platform/thin_line.h"
 #include "resources/dialog_templates.h"
 
 namespace {
@@ -284,30 +285,9 @@ void FillSolid(const Pixels& image, std::int64_t left, std::int64_t top, std::in
 
 // One line without its end point, one pixel wide: the classic stepping, so a
 // segment ends one pixel before its end point and a zero-length one draws
-// nothing.
+// nothing. Only the part on the surface is walked.
 void ThinLine(const Pixels& image, Point a, Point b, QRgb colour) {
-    const int w = image.width;
-    const int h = image.height;
-    int x = a.x, y = a.y;
-    const int dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
-    const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    // Segments far outside the surface are skipped pixel by pixel only in
-    // the part that could be visible.
-    if ((a.x < 0 && b.x < 0) || (a.y < 0 && b.y < 0) || (a.x >= w && b.x >= w) || (a.y >= h && b.y >= h)) return;
-    int err = (dx > dy ? dx : -dy) / 2;
-    const int steps = std::max(dx, dy);
-    for (int i = 0; i < steps; ++i) {
-        if (x >= 0 && y >= 0 && x < w && y < h) image.Row(y)[x] = colour;
-        const int e = err;
-        if (e > -dx) {
-            err -= dy;
-            x += sx;
-        }
-        if (e < dy) {
-            err += dx;
-            y += sy;
-        }
-    }
+    ForEachThinLinePixel(a, b, image.width, image.height, [&](int x, int y) { image.Row(y)[x] = colour; });
 }
 
 // A font as the surfaces draw with it, with the figures that place its
