@@ -411,6 +411,22 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
     squares.squareY = squareY;
 }
 
+// The bounding box of elements begin .. end - 1, whose coordinates
+// `lon(i)` and `lat(i)` give; not skippable when one is not a number.
+template <typename Lon, typename Lat>
+ChunkedTrack::Chunk ChunkBox(std::size_t begin, std::size_t end, Lon lon, Lat lat) {
+    ChunkedTrack::Chunk c{lon(begin), lon(begin), lat(begin), lat(begin), true, false};
+    for (std::size_t i = begin; i < end; ++i) {
+        const double x = lon(i), y = lat(i);
+        if (!(x == x) || !(y == y)) c.skippable = false;
+        c.lonMin = std::min(c.lonMin, x);
+        c.lonMax = std::max(c.lonMax, x);
+        c.latMin = std::min(c.latMin, y);
+        c.latMax = std::max(c.latMax, y);
+    }
+    return c;
+}
+
 // Recomputes the chunk boxes from the chunk that holds element `from` on.
 void RebuildChunks(ChunkedTrack& t, std::size_t from) {
     const std::size_t n = t.lon.size();
@@ -418,17 +434,8 @@ void RebuildChunks(ChunkedTrack& t, std::size_t from) {
     t.chunks.resize(chunks);
     for (std::size_t k = from / ChunkedTrack::kChunkPoints; k < chunks; ++k) {
         const std::size_t begin = k * ChunkedTrack::kChunkPoints;
-        const std::size_t end = std::min(n, begin + ChunkedTrack::kChunkPoints);
-        ChunkedTrack::Chunk c{t.lon[begin], t.lon[begin], t.lat[begin], t.lat[begin], true, false};
-        for (std::size_t i = begin; i < end; ++i) {
-            const double lon = t.lon[i], lat = t.lat[i];
-            if (!(lon == lon) || !(lat == lat)) c.skippable = false;
-            c.lonMin = std::min(c.lonMin, lon);
-            c.lonMax = std::max(c.lonMax, lon);
-            c.latMin = std::min(c.latMin, lat);
-            c.latMax = std::max(c.latMax, lat);
-        }
-        t.chunks[k] = c;
+        t.chunks[k] = ChunkBox(begin, std::min(n, begin + ChunkedTrack::kChunkPoints),
+                               [&](std::size_t i) { return t.lon[i]; }, [&](std::size_t i) { return t.lat[i]; });
     }
 }
 
@@ -485,15 +492,11 @@ void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapV
     lengths.chunks.resize(chunks);
     for (std::size_t k = same / kChunk; k < chunks; ++k) {
         const std::size_t begin = k * kChunk, end = std::min(n, begin + kChunk);
-        ChunkedTrack::Chunk c{kept[begin].lon, kept[begin].lon, kept[begin].lat, kept[begin].lat, true, false};
+        ChunkedTrack::Chunk c = ChunkBox(begin, end, [&](std::size_t i) { return kept[i].lon; },
+                                         [&](std::size_t i) { return kept[i].lat; });
+        // A trail's first vertex selects the pen: its chunk is always walked.
         for (std::size_t i = begin; i < end; ++i) {
-            const TrailLengths::Vertex& x = kept[i];
-            const std::uint32_t previousNumber = i == 0 ? 0 : kept[i - 1].number;
-            if (!(x.lon == x.lon) || !(x.lat == x.lat) || x.number != previousNumber) c.skippable = false;
-            c.lonMin = std::min(c.lonMin, x.lon);
-            c.lonMax = std::max(c.lonMax, x.lon);
-            c.latMin = std::min(c.latMin, x.lat);
-            c.latMax = std::max(c.latMax, x.lat);
+            if (kept[i].number != (i == 0 ? 0 : kept[i - 1].number)) c.skippable = false;
         }
         lengths.chunks[k] = c;
     }
