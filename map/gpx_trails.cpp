@@ -259,6 +259,9 @@ bool GpxReader::StartElement(std::string_view name,
     }
     if (stack_.size() >= kMaxDepth) return Fail("요소가 너무 깊게 겹쳐 있습니다.");
     stack_.push_back({name});
+    // Markup inside a name is part of no path or point: a nested <wpt> there
+    // would end before the point that owns the name.
+    if (capturing_) return true;
     const std::string_view parent = Parent();
 
     if ((name == "trk" || name == "rte") && !path_ && !point_) {

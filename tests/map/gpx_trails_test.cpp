@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -94,6 +95,25 @@ TEST(Gpx, Refusals) {
         const GpxResult r = Parse(c.text);
         EXPECT_FALSE(r.ok) << c.legend;
         EXPECT_NE(r.error.find(c.inError), std::string::npos) << c.legend << ": " << r.error;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Found by fuzzing: a name holding a nested <gpx><wpt/> closed after its point.
+TEST(Gpx, MarkupInsideANameBelongsToNoPoint) {
+    for (const char* file : {"gpx-leak-min.gpx", "gpx-leak-1.gpx"}) {
+        std::FILE* in = std::fopen((std::string(VORNEKA_SOURCE_DIR) + "/fuzz/regressions/gpx/" + file).c_str(), "rb");
+        ASSERT_NE(in, nullptr) << file;
+        std::string text;
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, in)) > 0;) text.append(buf, n);
+        std::fclose(in);
+        const GpxResult r = Parse(text);
+        if (!r.ok) continue;  // a refusal is sound too; what matters is no lost point
+        EXPECT_GE(r.data.waypoints.size(), 1u) << file;
     }
 }
 
