@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "map/gpx_trails.h"
+#include "map/maker/gpx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ParseGpx({data, size});

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "map/calibration.h"
-#include "map/gpx_trails.h"
+#include "map/maker/gpx.h"
 #include "map/map_writer.h"
 #include "map/mark_csv.h"
 
@@ -20,7 +20,7 @@ struct MapBuildInput {
     std::vector<GpxData> gpx;                       // trails come from these, in order
     bool useTracks = true;                          // tracks become trails
     bool useRoutes = true;                          // routes become trails
-    bool waypointMarks = false;                     // GPX waypoints become marks too
+    bool waypointMarks = true;                      // named GPX waypoints become marks too
 };
 
 struct MapBuildResult {

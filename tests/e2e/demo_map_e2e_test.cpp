@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "map/georef.h"
-#include "map/gpx_trails.h"
+#include "map/maker/gpx.h"
 #include "map/map_file.h"
 #include "tests/e2e/process_rig.h"
 #include "tests/e2e/program_run.h"

@@ -20,6 +20,14 @@ MapBuildInput TwoPointInput() {
     return in;
 }
 
+GpxPoint Pt(double lon, double lat, std::string name) {
+    GpxPoint p;
+    p.lon = lon;
+    p.lat = lat;
+    p.name = std::move(name);
+    return p;
+}
+
 GpxPath Path(GpxPathKind kind, std::vector<GpxPoint> points) { return {kind, "", std::move(points)}; }
 
 bool HasWarning(const MapBuildResult& r, const std::string& part) {
@@ -30,13 +38,14 @@ bool HasWarning(const MapBuildResult& r, const std::string& part) {
 
 TEST(MapBuild, NumbersTrailsAcrossFilesAndFiltersKinds) {
     MapBuildInput in = TwoPointInput();
+    in.waypointMarks = false;
     GpxData first;
-    first.paths = {Path(GpxPathKind::Track, {{127.0, 37.5, "입구"}, {127.01, 37.49, ""}}),
+    first.paths = {Path(GpxPathKind::Track, {Pt(127.0, 37.5, "입구"), Pt(127.01, 37.49, "")}),
                    Path(GpxPathKind::Track, {}),  // an empty track gets no number
-                   Path(GpxPathKind::Route, {{127.1, 37.3, ""}})};
-    first.waypoints = {{127.05, 37.45, "샘터"}, {127.06, 37.44, ""}};
+                   Path(GpxPathKind::Route, {Pt(127.1, 37.3, "")})};
+    first.waypoints = {Pt(127.05, 37.45, "샘터"), Pt(127.06, 37.44, "")};
     GpxData second;
-    second.paths = {Path(GpxPathKind::Track, {{127.15, 37.2, "정상"}})};
+    second.paths = {Path(GpxPathKind::Track, {Pt(127.15, 37.2, "정상")})};
     in.gpx = {first, second};
 
     MapBuildResult r = BuildMapContent(in);
@@ -87,8 +96,8 @@ TEST(MapBuild, LongAndForeignNamesAreCutWithAWarning) {
     for (int i = 0; i < 40; ++i) longName += "가";  // 80 CP949 bytes
     in.marks = {{longName, 127.05, 37.45, 1}};
     GpxData gpx;
-    gpx.paths = {Path(GpxPathKind::Track, {{127.0, 37.5, longName}, {127.0, 37.4, "아주 긴 꼭짓점 이름입니다 열다섯"},
-                                           {127.0, 37.3, "눈 \xF0\x9F\x98\x80"}})};
+    gpx.paths = {Path(GpxPathKind::Track, {Pt(127.0, 37.5, longName), Pt(127.0, 37.4, "아주 긴 꼭짓점 이름입니다 열다섯"),
+                                           Pt(127.0, 37.3, "눈 \xF0\x9F\x98\x80")})};
     in.gpx = {gpx};
     const MapBuildResult r = BuildMapContent(in);
     ASSERT_TRUE(r.ok);

@@ -26,7 +26,7 @@
 
 #include "core/text.h"
 #include "map/calibration.h"
-#include "map/gpx_trails.h"
+#include "map/maker/gpx.h"
 #include "map/import_text.h"
 #include "map/map_build.h"
 #include "map/map_file.h"
@@ -57,7 +57,7 @@ const char kUsage[] =
     "  --gpx 파일          GPX의 트랙과 경로를 등산로로 넣습니다 (여러 번 쓸 수 있음).\n"
     "                      트랙/경로마다 등산로 번호 하나, 이름 있는 점은 이름 있는 꼭짓점이 됩니다.\n"
     "  --gpx-only tracks|routes  GPX에서 트랙만 또는 경로만 씁니다.\n"
-    "  --waypoint-marks    GPX의 웨이포인트(wpt)도 지명으로 넣습니다.\n"
+    "  --no-waypoint-marks GPX의 웨이포인트(wpt)를 지명으로 넣지 않습니다 (기본: 이름 있는 wpt는 지명).\n"
     "  -o, --output 파일   만들 지도 파일\n"
     "  --info 파일         지도 파일에 무엇이 들어 있는지, 손상되었으면 무엇이 잘못인지 보여줍니다.\n"
     "  -h, --help          이 도움말\n"
@@ -103,7 +103,7 @@ struct Options {
     std::string image, ozi, marks, output, info;
     std::vector<std::string> gpx;
     std::optional<CalibrationPoint> ref1, ref2;
-    bool useTracks = true, useRoutes = true, waypointMarks = false;
+    bool useTracks = true, useRoutes = true, waypointMarks = true;
 };
 
 // Returns -1 to go on, otherwise the exit status.
@@ -139,8 +139,10 @@ int ParseArguments(int argc, char** argv, Options& o) {
             }
             o.useTracks = v == "tracks";
             o.useRoutes = v == "routes";
-        } else if (arg == "--waypoint-marks") {
+        } else if (arg == "--waypoint-marks") {  // the default now; still accepted
             o.waypointMarks = true;
+        } else if (arg == "--no-waypoint-marks") {
+            o.waypointMarks = false;
         } else if (arg == "--ref1" || arg == "--ref2") {
             if (!value(v)) return kExitUsage;
             auto ref = ParseReference(v, arg == "--ref1" ? "기준점 1" : "기준점 2");
@@ -320,14 +322,30 @@ int MakeMap(Options& o) {
         input.marks = std::move(marks.marks);
     }
     for (const std::string& path : o.gpx) {
-        std::vector<std::uint8_t> bytes;
-        if (!ReadWholeFile(path, bytes)) return kExitFailed;
-        GpxResult gpx = ParseGpx(bytes);
-        if (!gpx.ok) {
-            Error(path + ": " + gpx.error);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            Error(path + ": 파일이 없거나 보통 파일이 아닙니다.");
             return kExitFailed;
         }
-        input.gpx.push_back(std::move(gpx.data));
+        GpxData data;
+        GpxPath open;
+        GpxSink sink;
+        sink.pathStart = [&](GpxPathKind kind) {
+            open = GpxPath{};
+            open.kind = kind;
+        };
+        sink.pathPoint = [&](const GpxPoint& point) { open.points.push_back(point); };
+        sink.pathEnd = [&](std::string_view name) {
+            open.name = name;
+            data.paths.push_back(std::move(open));
+        };
+        sink.waypoint = [&](const GpxPoint& point) { data.waypoints.push_back(point); };
+        const std::string error = ReadGpxFile(path, sink);
+        if (!error.empty()) {
+            Error(path + ": " + error);
+            return kExitFailed;
+        }
+        input.gpx.push_back(std::move(data));
     }
     input.useTracks = o.useTracks;
     input.useRoutes = o.useRoutes;

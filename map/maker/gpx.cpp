@@ -1,0 +1,492 @@
+#include "map/maker/gpx.h"
+
+// Debian's Expat is built with DTD support, whose entity-amplification
+// limits are declared only under this name.
+#ifndef XML_DTD
+#define XML_DTD 1
+#endif
+#include <expat.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "core/cp949.h"
+#include "core/text.h"
+#include "gps/nmea_synth.h"
+#include "map/import_text.h"
+
+namespace {
+
+constexpr char kNamespaceSeparator = '\x01';  // not a character XML can hold
+constexpr std::size_t kMaxNameBytes = 1024;   // a longer name is cut, keeping memory flat
+constexpr std::size_t kMaxValueBytes = 64;    // <ele>, <time>, <hdop>
+// Expat keeps an unfinished token (a tag, a comment, an attribute value)
+// whole in its buffer; past this many bytes without an event the document
+// is refused rather than read into memory.
+constexpr std::uint64_t kMaxPendingBytes = 16u << 20;
+constexpr std::size_t kChunkBytes = 256u << 10;
+// Entity amplification: Expat refuses past this ratio once this much has
+// been expanded.
+constexpr float kMaxAmplification = 100.0f;
+constexpr unsigned long long kAmplificationThreshold = 1u << 20;
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+bool IsKoreanCodePage(std::string_view name) {
+    for (std::string_view known : {"EUC-KR", "CP949", "UHC", "KS_C_5601-1987", "windows-949", "x-windows-949"})
+        if (EqualsNoCase(name, known)) return true;
+    return false;
+}
+
+// The Unicode value of every CP949 double-byte pair, through the program's
+// own converter, made once.
+const std::array<std::int32_t, 0x10000>& Cp949PairTable() {
+    static const auto table = [] {
+        auto t = std::make_unique<std::array<std::int32_t, 0x10000>>();
+        t->fill(-1);
+        for (int lead = 0x81; lead <= 0xFE; ++lead) {
+            for (int trail = 0x41; trail <= 0xFE; ++trail) {
+                const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+                const std::u16string unit = Utf16FromCp949(std::string_view(pair, 2));
+                if (unit.size() == 1 && unit[0] != u'\uFFFD') (*t)[static_cast<std::size_t>(lead << 8 | trail)] = unit[0];
+            }
+        }
+        return t;
+    }();
+    return *table;
+}
+
+int ConvertCp949Pair(void*, const char* bytes) {
+    const auto lead = static_cast<unsigned char>(bytes[0]);
+    const auto trail = static_cast<unsigned char>(bytes[1]);
+    return Cp949PairTable()[static_cast<std::size_t>(lead << 8 | trail)];
+}
+
+int KoreanEncodingHandler(void*, const XML_Char* name, XML_Encoding* info) {
+    if (!IsKoreanCodePage(name)) return XML_STATUS_ERROR;
+    for (int b = 0; b < 0x80; ++b) info->map[b] = b;
+    info->map[0x80] = -1;
+    for (int b = 0x81; b <= 0xFE; ++b) info->map[b] = -2;
+    info->map[0xFF] = -1;
+    info->data = nullptr;
+    info->convert = ConvertCp949Pair;
+    info->release = nullptr;
+    return XML_STATUS_OK;
+}
+
+std::string ExpatErrorText(XML_Error code) {
+    switch (code) {
+        case XML_ERROR_NO_MEMORY: return "메모리가 부족합니다.";
+        case XML_ERROR_SYNTAX: return "XML 문법 오류가 있습니다.";
+        case XML_ERROR_NO_ELEMENTS: return "GPX 파일이 아닙니다 (요소가 없습니다).";
+        case XML_ERROR_INVALID_TOKEN: return "잘못된 글자나 태그가 있습니다.";
+        case XML_ERROR_UNCLOSED_TOKEN: return "태그가 닫히지 않은 채 파일이 끝납니다.";
+        case XML_ERROR_PARTIAL_CHAR: return "글자가 중간에 끊겼습니다.";
+        case XML_ERROR_TAG_MISMATCH: return "닫는 태그가 여는 태그와 맞지 않습니다.";
+        case XML_ERROR_DUPLICATE_ATTRIBUTE: return "같은 속성이 두 번 있습니다.";
+        case XML_ERROR_JUNK_AFTER_DOC_ELEMENT: return "최상위 요소 뒤에 다른 내용이 있습니다.";
+        case XML_ERROR_UNDEFINED_ENTITY: return "정의되지 않은 엔티티(&...;)가 있습니다.";
+        case XML_ERROR_RECURSIVE_ENTITY_REF: return "엔티티가 자기 자신을 참조합니다.";
+        case XML_ERROR_BAD_CHAR_REF: return "잘못된 문자 참조(&#...;)가 있습니다.";
+        case XML_ERROR_UNKNOWN_ENCODING: return "지원하지 않는 인코딩입니다 (UTF-8, UTF-16 또는 EUC-KR).";
+        case XML_ERROR_INCORRECT_ENCODING: return "선언된 인코딩과 실제 인코딩이 다릅니다.";
+        case XML_ERROR_UNCLOSED_CDATA_SECTION: return "CDATA 구역이 닫히지 않았습니다.";
+        case XML_ERROR_UNBOUND_PREFIX: return "선언되지 않은 이름공간 접두어가 있습니다.";
+        case XML_ERROR_XML_DECL: return "XML 선언이 잘못되었습니다.";
+        case XML_ERROR_MISPLACED_XML_PI: return "XML 선언이 파일 맨 앞에 있지 않습니다.";
+        case XML_ERROR_AMPLIFICATION_LIMIT_BREACH: return "엔티티 확장이 너무 커서 읽지 않습니다.";
+        default: return std::string("XML 오류입니다 (") + XML_ErrorString(code) + ").";
+    }
+}
+
+// The local name of an Expat name "uri\x01local" and whether it has a namespace.
+std::string_view LocalName(std::string_view name, std::string_view& uri) {
+    const std::size_t sep = name.find(kNamespaceSeparator);
+    if (sep == std::string_view::npos) {
+        uri = {};
+        return name;
+    }
+    uri = name.substr(0, sep);
+    return name.substr(sep + 1);
+}
+
+// A name on one line without surrounding blanks.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    for (char& c : line)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    return std::string(TrimBlanks(line));
+}
+
+// The longest prefix of UTF-8 `text` of at most `limit` bytes that ends on
+// a character boundary.
+std::size_t Utf8FitLength(std::string_view text, std::size_t limit) {
+    if (text.size() <= limit) return text.size();
+    std::size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
+enum class Capture : std::uint8_t { None, PathName, PointName, Elevation, Time, Hdop };
+
+}  // namespace
+
+struct GpxStreamReader::State {
+    const GpxSink& sink;
+    XML_Parser parser = nullptr;
+    std::string error;
+    std::uint64_t fed = 0;            // bytes given to Expat
+    std::uint64_t lastEvent = 0;      // byte index of the latest event
+
+    int depth = 0;                    // open elements
+    bool sawRoot = false;
+    std::string gpxNamespace;         // the root's namespace: the one GPX elements share
+    int skipDepth = 0;                // inside an ignored element from this depth, 0 when not
+    int pathDepth = 0, pointDepth = 0, captureDepth = 0;
+    bool pointIsWaypoint = false;
+    Capture capture = Capture::None;
+    std::string captured;
+    GpxPathKind pathKind = GpxPathKind::Track;
+    std::string pathName;
+    GpxPoint point;
+
+    explicit State(const GpxSink& s) : sink(s) {}
+
+    void Fail(const std::string& what) {
+        if (!error.empty()) return;
+        error = LineLabel(static_cast<int>(XML_GetCurrentLineNumber(parser))) + ": " + what;
+        XML_StopParser(parser, XML_FALSE);
+    }
+    void Mark() { lastEvent = static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser)); }
+
+    void Start(const XML_Char* rawName, const XML_Char** attrs);
+    void End();
+    void Text(std::string_view text) {
+        Mark();
+        if (capture == Capture::None || depth != captureDepth) return;
+        const std::size_t limit = capture == Capture::PathName || capture == Capture::PointName ? kMaxNameBytes
+                                                                                                : kMaxValueBytes;
+        if (captured.size() < limit + 4) captured.append(text.substr(0, limit + 4 - captured.size()));
+    }
+    void FinishCapture();
+};
+
+void GpxStreamReader::State::Start(const XML_Char* rawName, const XML_Char** attrs) {
+    Mark();
+    ++depth;
+    if (skipDepth) return;
+    std::string_view uri;
+    const std::string_view name = LocalName(rawName, uri);
+    if (!sawRoot) {
+        if (name != "gpx") return Fail("GPX 파일이 아닙니다 (최상위 요소가 <gpx>가 아닙니다).");
+        sawRoot = true;
+        gpxNamespace = uri;
+        return;
+    }
+    // Extensions and other vocabularies say nothing this reader needs; text
+    // inside a value is the value alone.
+    if ((!uri.empty() && uri != gpxNamespace) || name == "extensions" || capture != Capture::None) {
+        skipDepth = depth;
+        return;
+    }
+    const bool atTop = depth == 2;
+    if ((name == "trk" || name == "rte") && atTop) {
+        pathDepth = depth;
+        pathKind = name == "trk" ? GpxPathKind::Track : GpxPathKind::Route;
+        pathName.clear();
+        if (sink.pathStart) sink.pathStart(pathKind);
+    } else if ((name == "wpt" && atTop) ||
+               (pathDepth && !pointDepth &&
+                ((name == "trkpt" && pathKind == GpxPathKind::Track && depth == pathDepth + 2) ||
+                 (name == "rtept" && pathKind == GpxPathKind::Route && depth == pathDepth + 1)))) {
+        std::optional<double> lat, lon;
+        for (const XML_Char** a = attrs; *a; a += 2) {
+            const std::string_view attr = a[0];
+            if (attr == "lat") lat = ParseStrictDouble(a[1]);
+            if (attr == "lon") lon = ParseStrictDouble(a[1]);
+        }
+        if (!lat || !lon) return Fail("<" + std::string(name) + ">에 올바른 lat, lon 속성이 없습니다.");
+        if (std::fabs(*lat) > 90 || std::fabs(*lon) > 180)
+            return Fail("<" + std::string(name) + ">의 경위도가 범위를 벗어났습니다.");
+        point.lat = *lat;
+        point.lon = *lon;
+        point.elevation.reset();
+        point.hdop.reset();
+        point.utcMillis = -1;
+        point.name.clear();
+        pointDepth = depth;
+        pointIsWaypoint = name == "wpt";
+    } else if (pointDepth && depth == pointDepth + 1 &&
+               (name == "name" || name == "ele" || name == "time" || name == "hdop")) {
+        capture = name == "name" ? Capture::PointName
+                  : name == "ele" ? Capture::Elevation
+                  : name == "time" ? Capture::Time
+                                   : Capture::Hdop;
+        captureDepth = depth;
+        captured.clear();
+    } else if (pathDepth && !pointDepth && depth == pathDepth + 1 && name == "name") {
+        capture = Capture::PathName;
+        captureDepth = depth;
+        captured.clear();
+    }
+}
+
+void GpxStreamReader::State::FinishCapture() {
+    switch (capture) {
+        case Capture::PathName:
+            pathName = OneLine(std::string_view(captured).substr(0, Utf8FitLength(captured, kMaxNameBytes)));
+            break;
+        case Capture::PointName:
+            point.name = OneLine(std::string_view(captured).substr(0, Utf8FitLength(captured, kMaxNameBytes)));
+            break;
+        case Capture::Elevation:
+            point.elevation = ParseStrictDouble(captured);
+            break;
+        case Capture::Hdop:
+            point.hdop = ParseStrictDouble(captured);
+            break;
+        case Capture::Time:
+            point.utcMillis = ParseIsoTime(captured);
+            break;
+        case Capture::None:
+            break;
+    }
+    capture = Capture::None;
+}
+
+void GpxStreamReader::State::End() {
+    Mark();
+    if (skipDepth) {
+        if (depth == skipDepth) skipDepth = 0;
+    } else if (capture != Capture::None && depth == captureDepth) {
+        FinishCapture();
+    } else if (pointDepth && depth == pointDepth) {
+        pointDepth = 0;
+        const auto& deliver = pointIsWaypoint ? sink.waypoint : sink.pathPoint;
+        if (deliver) deliver(point);
+    } else if (pathDepth && depth == pathDepth) {
+        pathDepth = 0;
+        if (sink.pathEnd) sink.pathEnd(pathName);
+    }
+    --depth;
+}
+
+GpxStreamReader::GpxStreamReader(const GpxSink& sink) : state_(std::make_unique<State>(sink)) {
+    State& s = *state_;
+    s.parser = XML_ParserCreateNS(nullptr, kNamespaceSeparator);
+    if (!s.parser) {
+        s.error = "메모리가 부족합니다.";
+        return;
+    }
+    XML_SetUserData(s.parser, &s);
+    XML_SetUnknownEncodingHandler(s.parser, KoreanEncodingHandler, nullptr);
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(s.parser, kMaxAmplification);
+    XML_SetBillionLaughsAttackProtectionActivationThreshold(s.parser, kAmplificationThreshold);
+    XML_SetElementHandler(
+        s.parser,
+        [](void* data, const XML_Char* name, const XML_Char** attrs) { static_cast<State*>(data)->Start(name, attrs); },
+        [](void* data, const XML_Char*) { static_cast<State*>(data)->End(); });
+    XML_SetCharacterDataHandler(s.parser, [](void* data, const XML_Char* text, int length) {
+        static_cast<State*>(data)->Text(std::string_view(text, static_cast<std::size_t>(length)));
+    });
+    XML_SetCommentHandler(s.parser, [](void* data, const XML_Char*) { static_cast<State*>(data)->Mark(); });
+}
+
+GpxStreamReader::~GpxStreamReader() {
+    if (state_->parser) XML_ParserFree(state_->parser);
+}
+
+const std::string& GpxStreamReader::Error() const { return state_->error; }
+
+bool GpxStreamReader::Feed(std::span<const std::uint8_t> bytes, bool last) {
+    State& s = *state_;
+    if (!s.error.empty()) return false;
+    // Expat takes an int length: long pieces go in slices.
+    constexpr std::size_t kSlice = 1u << 30;
+    do {
+        const std::size_t n = std::min(bytes.size(), kSlice);
+        const bool final = last && n == bytes.size();
+        const XML_Status status =
+            XML_Parse(s.parser, reinterpret_cast<const char*>(bytes.data()), static_cast<int>(n), final);
+        s.fed += n;
+        bytes = bytes.subspan(n);
+        if (!s.error.empty()) return false;
+        if (status != XML_STATUS_OK) {
+            const XML_Error code = XML_GetErrorCode(s.parser);
+            // Expat says "no element found" also when the root is open at the end.
+            const std::string what = code == XML_ERROR_NO_ELEMENTS && s.sawRoot
+                                         ? "요소가 닫히지 않은 채 파일이 끝납니다."
+                                         : ExpatErrorText(code);
+            s.error = LineLabel(static_cast<int>(XML_GetCurrentLineNumber(s.parser))) + ": " + what;
+            return false;
+        }
+        if (s.fed - s.lastEvent > kMaxPendingBytes) {
+            s.error = LineLabel(static_cast<int>(XML_GetCurrentLineNumber(s.parser))) +
+                      ": 끝나지 않는 태그나 주석이 너무 깁니다.";
+            return false;
+        }
+    } while (!bytes.empty());
+    if (last && !s.sawRoot) {
+        s.error = "GPX 파일이 아닙니다 (<gpx> 요소가 없습니다).";
+        return false;
+    }
+    return true;
+}
+
+GpxResult ParseGpx(std::span<const std::uint8_t> bytes) {
+    GpxResult result;
+    GpxPath path;
+    GpxSink sink;
+    sink.pathStart = [&](GpxPathKind kind) {
+        path = GpxPath{};
+        path.kind = kind;
+    };
+    sink.pathPoint = [&](const GpxPoint& point) { path.points.push_back(point); };
+    sink.pathEnd = [&](std::string_view name) {
+        path.name = name;
+        result.data.paths.push_back(std::move(path));
+    };
+    sink.waypoint = [&](const GpxPoint& point) { result.data.waypoints.push_back(point); };
+    GpxStreamReader reader(sink);
+    if (!reader.Feed(bytes, true)) {
+        result.error = reader.Error();
+        result.data = {};
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+std::string ReadGpxFile(const std::filesystem::path& path, const GpxSink& sink,
+                        const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return "\"" + path.string() + "\" 파일을 열 수 없습니다: " + std::strerror(errno);
+    std::error_code ec;
+    const std::uint64_t total = std::filesystem::file_size(path, ec);
+    GpxStreamReader reader(sink);
+    std::vector<std::uint8_t> chunk(kChunkBytes);
+    std::uint64_t done = 0;
+    std::string error;
+    for (;;) {
+        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
+        if (n < chunk.size() && std::ferror(file)) {
+            error = "\"" + path.string() + "\" 파일을 읽는 중 오류가 났습니다.";
+            break;
+        }
+        const bool last = n < chunk.size();
+        if (!reader.Feed({chunk.data(), n}, last)) {
+            error = reader.Error();
+            break;
+        }
+        done += n;
+        if (progress) progress(done, ec ? done : total);
+        if (last) break;
+    }
+    std::fclose(file);
+    return error;
+}
+
+namespace {
+
+bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
+    if (at + count > text.size()) return false;
+    value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+std::int64_t ParseIsoTime(std::string_view text) {
+    text = TrimBlanks(text);
+    int y, mo, d, h, mi, s;
+    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
+        text[13] != ':' || text[16] != ':' || !Digits(text, 0, 4, y) || !Digits(text, 5, 2, mo) ||
+        !Digits(text, 8, 2, d) || !Digits(text, 11, 2, h) || !Digits(text, 14, 2, mi) || !Digits(text, 17, 2, s) ||
+        y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) {
+        return -1;
+    }
+    std::int64_t millis = MillisFromUtc(y, mo, d, h, mi, s);
+    std::size_t p = 19;
+    if (p < text.size() && text[p] == '.') {
+        int scale = 100;
+        for (++p; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p) {
+            millis += (text[p] - '0') * scale;
+            scale /= 10;
+        }
+    }
+    if (p == text.size() || text.substr(p) == "Z") return millis;
+    int oh, om;
+    if (text.size() - p == 6 && (text[p] == '+' || text[p] == '-') && text[p + 3] == ':' && Digits(text, p + 1, 2, oh) &&
+        Digits(text, p + 4, 2, om) && oh <= 23 && om <= 59) {
+        const std::int64_t offset = (oh * 60LL + om) * 60000;
+        return text[p] == '+' ? millis - offset : millis + offset;
+    }
+    return -1;
+}
+
+std::string FormatIsoTime(std::int64_t utcMillis) {
+    const UtcTime t = UtcFromMillis(utcMillis);
+    return FormatC("%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day, t.hour, t.minute, t.second);
+}
+
+std::string EscapeXml(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&apos;"; break;
+            default:
+                out += static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' ? ' ' : c;
+        }
+    }
+    return out;
+}
+
+std::string GpxDocumentStart(std::string_view creator) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<gpx version=\"1.1\" creator=\"" +
+           EscapeXml(creator) +
+           "\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n";
+}
+
+std::string GpxDocumentEnd() { return "</gpx>\n"; }
+
+std::string GpxPointElement(std::string_view tag, const GpxPoint& point, std::string_view indent) {
+    std::string out(indent);
+    out += FormatC("<%.*s lat=\"%.6f\" lon=\"%.6f\">", static_cast<int>(tag.size()), tag.data(), point.lat, point.lon);
+    if (point.elevation) out += FormatC("<ele>%.1f</ele>", *point.elevation);
+    if (point.utcMillis >= 0) out += "<time>" + FormatIsoTime(point.utcMillis) + "</time>";
+    if (!point.name.empty()) out += "<name>" + EscapeXml(point.name) + "</name>";
+    out += "</";
+    out += tag;
+    out += ">\n";
+    return out;
+}
+
+std::string GpxTrackStart(std::string_view name) {
+    std::string out = "  <trk>\n";
+    if (!name.empty()) out += "    <name>" + EscapeXml(name) + "</name>\n";
+    out += "    <trkseg>\n";
+    return out;
+}
+
+std::string GpxTrackEnd() { return "    </trkseg>\n  </trk>\n"; }
