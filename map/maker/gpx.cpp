@@ -143,7 +143,7 @@ enum class Capture : std::uint8_t { None, PathName, PointName, Elevation, Time, 
 }  // namespace
 
 struct GpxStreamReader::State {
-    const GpxSink& sink;
+    GpxSink sink;  // a copy: a reader may outlive the sink it was given
     XML_Parser parser = nullptr;
     std::string error;
     std::uint64_t fed = 0;            // bytes given to Expat

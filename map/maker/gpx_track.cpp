@@ -1,0 +1,212 @@
+#include "map/maker/gpx_track.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/calendar.h"
+#include "core/cp949.h"
+#include "core/text.h"
+#include "gps/nmea_synth.h"
+#include "gps/track_format.h"
+#include "map/import_text.h"
+
+namespace {
+
+constexpr std::int64_t kLocalOffsetMillis = 9LL * 3600 * 1000;  // track files hold UTC + 9 hours
+
+bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
+    if (at + count > text.size()) return false;
+    value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+// "YYYY-MM-DD" and "hh:mm:ss" of local time as UTC milliseconds; -1 for the
+// placeholder of a point without time; false when either is not a date or time.
+bool ReadLocalTime(std::string_view date, std::string_view time, std::int64_t& utcMillis) {
+    if (date == kNoDate && time == kNoTime) {
+        utcMillis = -1;
+        return true;
+    }
+    int y, mo, d, h, mi, s;
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !Digits(date, 0, 4, y) || !Digits(date, 5, 2, mo) ||
+        !Digits(date, 8, 2, d) || time.size() != 8 || time[2] != ':' || time[5] != ':' || !Digits(time, 0, 2, h) ||
+        !Digits(time, 3, 2, mi) || !Digits(time, 6, 2, s))
+        return false;
+    if (y < 1 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return false;
+    utcMillis = MillisFromUtc(y, mo, d, h, mi, s) - kLocalOffsetMillis;
+    return true;
+}
+
+bool Position(std::string_view lonText, std::string_view latText, GpxPoint& point) {
+    const auto lon = ParseStrictDouble(lonText), lat = ParseStrictDouble(latText);
+    if (!lon || !lat || std::fabs(*lon) > 180 || std::fabs(*lat) > 90) return false;
+    point.lon = *lon;
+    point.lat = *lat;
+    return true;
+}
+
+void LocalTexts(std::int64_t utcMillis, std::string& date, std::string& time) {
+    if (utcMillis < 0) {
+        date = kNoDate;
+        time = kNoTime;
+        return;
+    }
+    const UtcTime t = UtcFromMillis(utcMillis + kLocalOffsetMillis);
+    date = FormatC("%04d-%02d-%02d", t.year, t.month, t.day);
+    time = FormatC("%02d:%02d:%02d", t.hour, t.minute, t.second);
+}
+
+float Altitude(const GpxPoint& point) {
+    return point.elevation ? static_cast<float>(*point.elevation) : 0.0f;
+}
+
+}  // namespace
+
+void TrackLineSplitter::Take(std::string_view line, const LineFn& fn) {
+    if (const void* nul = std::memchr(line.data(), 0, line.size()))
+        line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - line.data()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    fn(line);
+}
+
+void TrackLineSplitter::Feed(std::string_view bytes, const LineFn& fn) {
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        if (end != std::string_view::npos && partialLength_ == 0) {
+            Take(piece.substr(0, std::min(piece.size(), kLineLimit)), fn);
+        } else {
+            if (partial_.size() < kLineLimit) partial_.append(piece.substr(0, kLineLimit - partial_.size()));
+            partialLength_ += piece.size();
+            if (end != std::string_view::npos) {
+                Take(partial_, fn);
+                partial_.clear();
+                partialLength_ = 0;
+            }
+        }
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    }
+}
+
+void TrackLineSplitter::Finish(const LineFn& fn) {
+    if (partialLength_ > 0) Take(partial_, fn);
+    partial_.clear();
+    partialLength_ = 0;
+}
+
+bool IsTrackFileFirstLine(std::string_view line) { return line.find(kTrackFileMark) != std::string_view::npos; }
+
+TrackLineKind ReadTrackLineForGpx(std::string_view line, GpxPoint& point) {
+    if (line.empty() || (line[0] != 't' && line[0] != 'p')) return TrackLineKind::Other;
+    const bool track = line[0] == 't';
+    FieldSplitter split(line);
+    std::string_view f[7];
+    int got = 0;
+    while (got < 7 && split.Next(f[got])) ++got;
+    if (got < (track ? 6 : 7)) return TrackLineKind::Damaged;
+    if (!Position(f[1], f[2], point) || !ReadLocalTime(f[3], f[4], point.utcMillis)) return TrackLineKind::Damaged;
+    const auto altitude = ParseStrictDouble(f[5]);
+    if (!altitude) return TrackLineKind::Damaged;
+    point.elevation = *altitude;
+    point.hdop.reset();
+    if (track) {
+        point.name.clear();
+        return TrackLineKind::TrackPoint;
+    }
+    point.name = Utf8FromCp949(TrimBlanks(f[6]));
+    return TrackLineKind::Waypoint;
+}
+
+std::string ExportTrackToGpx(const std::function<bool(const TrackPieceFn&)>& readPass,
+                             const std::function<void(std::string_view)>& write, std::string_view trackName,
+                             TrackExportCounts& counts) {
+    write(GpxDocumentStart("vorneka-gpx"));
+    bool first = true, refused = false;
+    GpxPoint point;
+    for (const bool waypoints : {true, false}) {
+        if (!waypoints) write(GpxTrackStart(trackName));
+        TrackLineSplitter lines;
+        const TrackLineSplitter::LineFn take = [&](std::string_view line) {
+            if (first) {
+                first = false;
+                refused = !IsTrackFileFirstLine(line);
+            }
+            if (refused) return;
+            const TrackLineKind kind = ReadTrackLineForGpx(line, point);
+            if (kind == TrackLineKind::Damaged && !waypoints) ++counts.damagedLines;
+            if (kind == TrackLineKind::Waypoint && waypoints) {
+                write(GpxPointElement("wpt", point, "  "));
+                ++counts.waypoints;
+            } else if (kind == TrackLineKind::TrackPoint && !waypoints) {
+                write(GpxPointElement("trkpt", point, "      "));
+                ++counts.trackPoints;
+            }
+        };
+        if (!readPass([&](std::string_view bytes) {
+                if (!refused) lines.Feed(bytes, take);
+            }))
+            return "파일을 읽는 중 오류가 났습니다.";
+        lines.Finish(take);
+        if (refused) return "Vorneka 파일이 아닙니다 (첫 줄에 \"Vorneka Version 1.0\"이 없습니다).";
+    }
+    write(GpxTrackEnd());
+    write(GpxDocumentEnd());
+    return {};
+}
+
+std::string ExportTrackBytes(std::string_view bytes, std::string_view trackName, std::string& gpx,
+                             TrackExportCounts& counts) {
+    gpx.clear();
+    const std::string error = ExportTrackToGpx(
+        [&](const TrackPieceFn& take) {
+            take(bytes);
+            return true;
+        },
+        [&](std::string_view text) { gpx += text; }, trackName, counts);
+    if (!error.empty()) gpx.clear();
+    return error;
+}
+
+std::string TrackLineOfGpxPoint(const GpxPoint& point) {
+    std::string date, time;
+    LocalTexts(point.utcMillis, date, time);
+    return FormatTrackLine(point.lon, point.lat, date, time, Altitude(point),
+                           point.hdop ? static_cast<float>(*point.hdop) : 0.0f);
+}
+
+std::string ImportedPointName(std::string_view utf8) {
+    std::string cp949 = Cp949FromUtf8(utf8);
+    for (char& c : cp949) {
+        if (c == ',') c = ';';
+        else if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
+    cp949.resize(Cp949FitLength(cp949, kImportNameBytes));
+    if (TrimBlanks(cp949).empty()) return std::string(kNamelessPointCp949);
+    return cp949;
+}
+
+std::string PointLineOfGpxWaypoint(const GpxPoint& point) {
+    std::string date, time;
+    LocalTexts(point.utcMillis, date, time);
+    std::string line = FormatPointLine(point.lon, point.lat, date, time, Altitude(point), ImportedPointName(point.name));
+    line += '\n';
+    return line;
+}
+
+GpxSink TrackFileSink(const std::function<void(std::string_view)>& write, TrackImportCounts& counts) {
+    GpxSink sink;
+    sink.pathStart = [&counts](GpxPathKind kind) { ++(kind == GpxPathKind::Track ? counts.tracks : counts.routes); };
+    sink.pathPoint = [write, &counts](const GpxPoint& point) {
+        write(TrackLineOfGpxPoint(point));
+        ++counts.trackPoints;
+    };
+    sink.waypoint = [write, &counts](const GpxPoint& point) {
+        write(PointLineOfGpxWaypoint(point));
+        ++counts.waypoints;
+    };
+    return sink;
+}
