@@ -96,6 +96,31 @@ TEST(MapMaker, EveryPictureFormatBecomesAMapFile) {
     }
 }
 
+// A flat 2500 x 2500 PNG of a few KB becomes a 18 MB bitmap: the maker says
+// so, and --colors 256 stores an 8-bit palette BMP the program reads.
+TEST(MapMaker, LargeBitmapIsSaidAndColors256StoresAPaletteBmp) {
+    const fs::path dir = FreshFolder("mkmap-colors");
+    QImage picture(2500, 2500, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 220, 180));
+    for (int y = 0; y < 2500; ++y) picture.setPixel(y, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "flat.png").string()), "PNG"));
+    const std::string refs = " --ref1 0,0,127.0,37.6 --ref2 2500,2500,127.1,37.5";
+    ToolRun run = RunTool(dir, "mkmap", "--image flat.png" + refs + " -o full.bex");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("24비트 BMP로 들어갑니다. --colors 256이면"), std::string::npos) << run.err;
+    run = RunTool(dir, "mkmap", "--image flat.png --colors 256" + refs + " -o small.bex");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_LT(fs::file_size(dir / "small.bex") * 5, fs::file_size(dir / "full.bex") * 2);
+    const QImage map = MapPicture(dir / "small.bex");
+    ASSERT_EQ(map.size(), QSize(2500, 2500));
+    EXPECT_EQ(map.pixel(100, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(map.pixel(100, 300), qRgb(200, 220, 180));
+    run = RunTool(dir, "mkmap", "--info small.bex");
+    // Qt's BMP writer stores a palette of 16 colours or fewer in 4 bits.
+    EXPECT_NE(run.out.find("BMP 2500 x 2500 픽셀, 4비트"), std::string::npos) << run.out;
+    EXPECT_EQ(RunTool(dir, "mkmap", "--image flat.png --colors 16" + refs + " -o x.bex").status, 2);
+}
+
 TEST(MapMaker, DemoInputsMakeTheDemoMapAndInfoDescribesIt) {
     const fs::path dir = FreshFolder("mkmap-demo");
     ASSERT_EQ(RunTool(dir, "demomap", "--out a").status, 0);

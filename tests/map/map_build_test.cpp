@@ -133,3 +133,33 @@ TEST(MapBuild, WarnsWhenCalibrationIsNotNorthUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(MapBuild, MirroredAndOffPictureReferencesAreSaidOnce) {
+    struct Case {
+        const char* legend;
+        CalibrationPoint second;
+        const char* warning;  // nullptr: none of the three
+    };
+    const Case cases[] = {
+        {"north up, east right", {300, 600, 127.2, 37.1, "기준점 2"}, nullptr},
+        {"upper point with the lower latitude", {300, 600, 127.2, 37.9, "기준점 2"}, "위아래로 뒤집힙니다"},
+        {"longitudes swapped", {300, 600, 126.8, 37.1, "기준점 2"}, "좌우로 뒤집힙니다"},
+        {"beyond the picture", {500, 600, 127.4, 37.1, "기준점 2"}, "기준점 2의 픽셀 (500, 600)"},
+    };
+    for (const Case& c : cases) {
+        MapBuildInput in = TwoPointInput();
+        in.calibration[1] = c.second;
+        const MapBuildResult r = BuildMapContent(in);
+        ASSERT_TRUE(r.ok) << c.legend;
+        for (const std::string& w : r.warnings) EXPECT_EQ(w.find("기준점 기준점"), std::string::npos) << w;
+        if (!c.warning) {
+            EXPECT_TRUE(r.warnings.empty()) << c.legend << ": " << r.warnings.front();
+        } else {
+            EXPECT_TRUE(HasWarning(r, c.warning)) << c.legend;
+        }
+    }
+}
+
+}  // namespace
