@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "core/cp949.h"
-#include "resources/dialog_templates.h"
+#include "core/platform/dialog_template.h"
 
 namespace {
 
