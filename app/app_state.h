@@ -21,11 +21,11 @@
 #include "app/stylus.h"
 #include "core/platform/platform.h"
 #include "core/records.h"
+#include "core/settings.h"
 #include "geo/elapsed_time.h"
 #include "gps/gps_port.h"
 #include "gps/live_display.h"
 #include "gps/recording.h"
-#include "gps/settings.h"
 
 struct AppState {
     Hike hike;

@@ -14,7 +14,7 @@
 
 #include "core/platform/platform.h"
 #include "core/records.h"
-#include "gps/settings.h"
+#include "core/settings.h"
 #include "map/map_view.h"
 
 struct StylusState {

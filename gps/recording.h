@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "core/records.h"
-#include "gps/settings.h"
+#include "core/settings.h"
 
 // Hands the user a message box over the main window: UTF-8 text and caption
 // ("확인" notice, "에러" error). It may wait until the user answers; the
