@@ -19,6 +19,7 @@
 
 #include "app/name_store.h"
 #include "app/stylus.h"
+#include "core/captions.h"
 #include "core/platform/platform.h"
 #include "core/records.h"
 #include "core/settings.h"

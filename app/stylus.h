@@ -40,7 +40,6 @@ struct MapWindowState {
 
 inline constexpr int kLongPressTimerId = 1;
 inline constexpr int kLongPressDelayMs = 1000;
-inline constexpr int kCommandMeasuring = 40042;
 
 // What the paint needs to know of the stylus.
 MapOverlayState OverlayOf(const MapWindowState& state);

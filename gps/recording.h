@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/captions.h"
 #include "core/records.h"
 #include "core/settings.h"
 
@@ -48,8 +49,6 @@ using WriteBytesFunction = ssize_t (*)(int fd, const void* data, std::size_t siz
 inline constexpr std::string_view kTrackFileErrorText = "화일저장 오류";
 inline constexpr std::string_view kWriteErrorText =
     "화일저장 오류: 저장카드가 가득 찼거나 빠졌습니다. 기록은 메모리에 계속되며 다시 저장을 시도합니다.";
-inline constexpr std::string_view kErrorCaption = "에러";
-inline constexpr std::string_view kNoticeCaption = "확인";
 
 // Backups start at recorded fix 610 (A), then every 605 fixes, alternately.
 inline constexpr std::uint32_t kBackupPeriod = 1210;  // fixes between two runs of one file
