@@ -8,6 +8,7 @@
 #include <expat.h>
 
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -138,6 +139,14 @@ std::size_t Utf8FitLength(std::string_view text, std::size_t limit) {
     return n;
 }
 
+// "<name>" for a message.
+std::string Tag(std::string_view name) {
+    std::string tag(1, '<');
+    tag += name;
+    tag += '>';
+    return tag;
+}
+
 enum class Capture : std::uint8_t { None, PathName, PointName, Elevation, Time, Hdop };
 
 }  // namespace
@@ -162,6 +171,18 @@ struct GpxStreamReader::State {
     GpxPoint point;
 
     explicit State(const GpxSink& s) : sink(s) {}
+
+    // Text is asked of Expat only while a value is being captured: the
+    // blanks between elements then cost nothing.
+    static void OnText(void* data, const XML_Char* text, int length) {
+        static_cast<State*>(data)->Text(std::string_view(text, static_cast<std::size_t>(length)));
+    }
+    void BeginCapture(Capture what) {
+        capture = what;
+        captureDepth = depth;
+        captured.clear();
+        XML_SetCharacterDataHandler(parser, OnText);
+    }
 
     void Fail(const std::string& what) {
         if (!error.empty()) return;
@@ -216,9 +237,8 @@ void GpxStreamReader::State::Start(const XML_Char* rawName, const XML_Char** att
             if (attr == "lat") lat = ParseStrictDouble(a[1]);
             if (attr == "lon") lon = ParseStrictDouble(a[1]);
         }
-        if (!lat || !lon) return Fail("<" + std::string(name) + ">에 올바른 lat, lon 속성이 없습니다.");
-        if (std::fabs(*lat) > 90 || std::fabs(*lon) > 180)
-            return Fail("<" + std::string(name) + ">의 경위도가 범위를 벗어났습니다.");
+        if (!lat || !lon) return Fail(Tag(name) + "에 올바른 lat, lon 속성이 없습니다.");
+        if (std::fabs(*lat) > 90 || std::fabs(*lon) > 180) return Fail(Tag(name) + "의 경위도가 범위를 벗어났습니다.");
         point.lat = *lat;
         point.lon = *lon;
         point.elevation.reset();
@@ -229,16 +249,12 @@ void GpxStreamReader::State::Start(const XML_Char* rawName, const XML_Char** att
         pointIsWaypoint = name == "wpt";
     } else if (pointDepth && depth == pointDepth + 1 &&
                (name == "name" || name == "ele" || name == "time" || name == "hdop")) {
-        capture = name == "name" ? Capture::PointName
-                  : name == "ele" ? Capture::Elevation
-                  : name == "time" ? Capture::Time
-                                   : Capture::Hdop;
-        captureDepth = depth;
-        captured.clear();
+        BeginCapture(name == "name"  ? Capture::PointName
+                     : name == "ele" ? Capture::Elevation
+                     : name == "time" ? Capture::Time
+                                      : Capture::Hdop);
     } else if (pathDepth && !pointDepth && depth == pathDepth + 1 && name == "name") {
-        capture = Capture::PathName;
-        captureDepth = depth;
-        captured.clear();
+        BeginCapture(Capture::PathName);
     }
 }
 
@@ -263,6 +279,7 @@ void GpxStreamReader::State::FinishCapture() {
             break;
     }
     capture = Capture::None;
+    XML_SetCharacterDataHandler(parser, nullptr);
 }
 
 void GpxStreamReader::State::End() {
@@ -297,9 +314,6 @@ GpxStreamReader::GpxStreamReader(const GpxSink& sink) : state_(std::make_unique<
         s.parser,
         [](void* data, const XML_Char* name, const XML_Char** attrs) { static_cast<State*>(data)->Start(name, attrs); },
         [](void* data, const XML_Char*) { static_cast<State*>(data)->End(); });
-    XML_SetCharacterDataHandler(s.parser, [](void* data, const XML_Char* text, int length) {
-        static_cast<State*>(data)->Text(std::string_view(text, static_cast<std::size_t>(length)));
-    });
     XML_SetCommentHandler(s.parser, [](void* data, const XML_Char*) { static_cast<State*>(data)->Mark(); });
 }
 
@@ -333,7 +347,7 @@ bool GpxStreamReader::Feed(std::span<const std::uint8_t> bytes, bool last) {
         }
         if (s.fed - s.lastEvent > kMaxPendingBytes) {
             s.error = LineLabel(static_cast<int>(XML_GetCurrentLineNumber(s.parser))) +
-                      ": 끝나지 않는 태그나 주석이 너무 깁니다.";
+                      ": 요소 없이 이어지는 내용(끝나지 않는 태그, 주석이나 글)이 너무 깁니다.";
             return false;
         }
     } while (!bytes.empty());
@@ -439,9 +453,44 @@ std::int64_t ParseIsoTime(std::string_view text) {
     return -1;
 }
 
-std::string FormatIsoTime(std::int64_t utcMillis) {
+namespace {
+
+void AppendDigits(std::string& out, int value, int count) {
+    char digits[8];
+    for (int i = count - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+    out.append(digits, static_cast<std::size_t>(count));
+}
+
+}  // namespace
+
+void AppendFixed(std::string& out, double value, int decimals, int width) {
+    char text[400];  // the widest double in fixed notation
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+    const std::size_t length = error == std::errc() ? static_cast<std::size_t>(end - text) : 0;
+    if (width > 0 && length < static_cast<std::size_t>(width)) out.append(static_cast<std::size_t>(width) - length, ' ');
+    out.append(text, length);
+}
+
+void AppendIsoTime(std::string& out, std::int64_t utcMillis) {
     const UtcTime t = UtcFromMillis(utcMillis);
-    return FormatC("%04d-%02d-%02dT%02d:%02d:%02dZ", t.year, t.month, t.day, t.hour, t.minute, t.second);
+    AppendDigits(out, t.year, 4);
+    out += '-';
+    AppendDigits(out, t.month, 2);
+    out += '-';
+    AppendDigits(out, t.day, 2);
+    out += 'T';
+    AppendDigits(out, t.hour, 2);
+    out += ':';
+    AppendDigits(out, t.minute, 2);
+    out += ':';
+    AppendDigits(out, t.second, 2);
+    out += 'Z';
+}
+
+std::string FormatIsoTime(std::int64_t utcMillis) {
+    std::string out;
+    AppendIsoTime(out, utcMillis);
+    return out;
 }
 
 std::string EscapeXml(std::string_view text) {
@@ -470,15 +519,38 @@ std::string GpxDocumentStart(std::string_view creator) {
 
 std::string GpxDocumentEnd() { return "</gpx>\n"; }
 
-std::string GpxPointElement(std::string_view tag, const GpxPoint& point, std::string_view indent) {
-    std::string out(indent);
-    out += FormatC("<%.*s lat=\"%.6f\" lon=\"%.6f\">", static_cast<int>(tag.size()), tag.data(), point.lat, point.lon);
-    if (point.elevation) out += FormatC("<ele>%.1f</ele>", *point.elevation);
-    if (point.utcMillis >= 0) out += "<time>" + FormatIsoTime(point.utcMillis) + "</time>";
-    if (!point.name.empty()) out += "<name>" + EscapeXml(point.name) + "</name>";
+void AppendGpxPointElement(std::string& out, std::string_view tag, const GpxPoint& point, std::string_view indent) {
+    out += indent;
+    out += '<';
+    out += tag;
+    out += " lat=\"";
+    AppendFixed(out, point.lat, 6);
+    out += "\" lon=\"";
+    AppendFixed(out, point.lon, 6);
+    out += "\">";
+    if (point.elevation) {
+        out += "<ele>";
+        AppendFixed(out, *point.elevation, 1);
+        out += "</ele>";
+    }
+    if (point.utcMillis >= 0) {
+        out += "<time>";
+        AppendIsoTime(out, point.utcMillis);
+        out += "</time>";
+    }
+    if (!point.name.empty()) {
+        out += "<name>";
+        out += EscapeXml(point.name);
+        out += "</name>";
+    }
     out += "</";
     out += tag;
     out += ">\n";
+}
+
+std::string GpxPointElement(std::string_view tag, const GpxPoint& point, std::string_view indent) {
+    std::string out;
+    AppendGpxPointElement(out, tag, point, indent);
     return out;
 }
 

@@ -106,10 +106,18 @@ std::string FormatIsoTime(std::int64_t utcMillis);
 // which XML cannot hold, become blanks.
 std::string EscapeXml(std::string_view text);
 
+// `value` with `decimals` decimals, right-aligned in at least `width`
+// characters with blanks, appended: printf's "%*.*f" without its cost or
+// the process locale.
+void AppendFixed(std::string& out, double value, int decimals, int width = 0);
+// "YYYY-MM-DDThh:mm:ssZ" appended.
+void AppendIsoTime(std::string& out, std::int64_t utcMillis);
+
 // The pieces of a written document, GPX 1.1, two-space indentation.
 std::string GpxDocumentStart(std::string_view creator);
 std::string GpxDocumentEnd();
 // <wpt> (waypoint) or <trkpt> (track point) with ele, time and name when set.
 std::string GpxPointElement(std::string_view tag, const GpxPoint& point, std::string_view indent);
+void AppendGpxPointElement(std::string& out, std::string_view tag, const GpxPoint& point, std::string_view indent);
 std::string GpxTrackStart(std::string_view name);
 std::string GpxTrackEnd();

@@ -49,15 +49,33 @@ bool Position(std::string_view lonText, std::string_view latText, GpxPoint& poin
     return true;
 }
 
-void LocalTexts(std::int64_t utcMillis, std::string& date, std::string& time) {
+void AppendDigits(std::string& out, int value, int count) {
+    char digits[8];
+    for (int i = count - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
+    out.append(digits, static_cast<std::size_t>(count));
+}
+
+// ",YYYY-MM-DD,hh:mm:ss" of local time, or of the placeholders.
+void AppendLocalTime(std::string& out, std::int64_t utcMillis) {
+    out += ',';
     if (utcMillis < 0) {
-        date = kNoDate;
-        time = kNoTime;
+        out += kNoDate;
+        out += ',';
+        out += kNoTime;
         return;
     }
     const UtcTime t = UtcFromMillis(utcMillis + kLocalOffsetMillis);
-    date = FormatC("%04d-%02d-%02d", t.year, t.month, t.day);
-    time = FormatC("%02d:%02d:%02d", t.hour, t.minute, t.second);
+    AppendDigits(out, t.year, 4);
+    out += '-';
+    AppendDigits(out, t.month, 2);
+    out += '-';
+    AppendDigits(out, t.day, 2);
+    out += ',';
+    AppendDigits(out, t.hour, 2);
+    out += ':';
+    AppendDigits(out, t.minute, 2);
+    out += ':';
+    AppendDigits(out, t.second, 2);
 }
 
 float Altitude(const GpxPoint& point) {
@@ -127,6 +145,7 @@ std::string ExportTrackToGpx(const std::function<bool(const TrackPieceFn&)>& rea
     write(GpxDocumentStart("vorneka-gpx"));
     bool first = true, refused = false;
     GpxPoint point;
+    std::string element;
     for (const bool waypoints : {true, false}) {
         if (!waypoints) write(GpxTrackStart(trackName));
         TrackLineSplitter lines;
@@ -136,15 +155,17 @@ std::string ExportTrackToGpx(const std::function<bool(const TrackPieceFn&)>& rea
                 refused = !IsTrackFileFirstLine(line);
             }
             if (refused) return;
+            // Each pass reads only the lines it writes.
+            if (line.empty() || line[0] != (waypoints ? 'p' : 't')) return;
             const TrackLineKind kind = ReadTrackLineForGpx(line, point);
-            if (kind == TrackLineKind::Damaged && !waypoints) ++counts.damagedLines;
-            if (kind == TrackLineKind::Waypoint && waypoints) {
-                write(GpxPointElement("wpt", point, "  "));
-                ++counts.waypoints;
-            } else if (kind == TrackLineKind::TrackPoint && !waypoints) {
-                write(GpxPointElement("trkpt", point, "      "));
-                ++counts.trackPoints;
+            if (kind == TrackLineKind::Damaged) {
+                ++counts.damagedLines;
+                return;
             }
+            element.clear();
+            AppendGpxPointElement(element, waypoints ? "wpt" : "trkpt", point, waypoints ? "  " : "      ");
+            write(element);
+            ++(waypoints ? counts.waypoints : counts.trackPoints);
         };
         if (!readPass([&](std::string_view bytes) {
                 if (!refused) lines.Feed(bytes, take);
@@ -171,11 +192,24 @@ std::string ExportTrackBytes(std::string_view bytes, std::string_view trackName,
     return error;
 }
 
+void AppendTrackLineOfGpxPoint(std::string& out, const GpxPoint& point) {
+    // "t,%10.6f,%9.6f,%s,%s,%0.1f,%0.1f\n", altitude and HDOP as floats.
+    out += "t,";
+    AppendFixed(out, point.lon, 6, 10);
+    out += ',';
+    AppendFixed(out, point.lat, 6, 9);
+    AppendLocalTime(out, point.utcMillis);
+    out += ',';
+    AppendFixed(out, static_cast<double>(Altitude(point)), 1);
+    out += ',';
+    AppendFixed(out, point.hdop ? static_cast<double>(static_cast<float>(*point.hdop)) : 0.0, 1);
+    out += '\n';
+}
+
 std::string TrackLineOfGpxPoint(const GpxPoint& point) {
-    std::string date, time;
-    LocalTexts(point.utcMillis, date, time);
-    return FormatTrackLine(point.lon, point.lat, date, time, Altitude(point),
-                           point.hdop ? static_cast<float>(*point.hdop) : 0.0f);
+    std::string line;
+    AppendTrackLineOfGpxPoint(line, point);
+    return line;
 }
 
 std::string ImportedPointName(std::string_view utf8) {
@@ -190,18 +224,27 @@ std::string ImportedPointName(std::string_view utf8) {
 }
 
 std::string PointLineOfGpxWaypoint(const GpxPoint& point) {
-    std::string date, time;
-    LocalTexts(point.utcMillis, date, time);
-    std::string line = FormatPointLine(point.lon, point.lat, date, time, Altitude(point), ImportedPointName(point.name));
-    line += '\n';
+    // "p,%f,%f,%s,%s,%0.1f,%s,0,0,0\n"
+    std::string line = "p,";
+    AppendFixed(line, point.lon, 6);
+    line += ',';
+    AppendFixed(line, point.lat, 6);
+    AppendLocalTime(line, point.utcMillis);
+    line += ',';
+    AppendFixed(line, static_cast<double>(Altitude(point)), 1);
+    line += ',';
+    line += ImportedPointName(point.name);
+    line += ",0,0,0\n";
     return line;
 }
 
 GpxSink TrackFileSink(const std::function<void(std::string_view)>& write, TrackImportCounts& counts) {
     GpxSink sink;
     sink.pathStart = [&counts](GpxPathKind kind) { ++(kind == GpxPathKind::Track ? counts.tracks : counts.routes); };
-    sink.pathPoint = [write, &counts](const GpxPoint& point) {
-        write(TrackLineOfGpxPoint(point));
+    sink.pathPoint = [write, &counts, line = std::string()](const GpxPoint& point) mutable {
+        line.clear();
+        AppendTrackLineOfGpxPoint(line, point);
+        write(line);
         ++counts.trackPoints;
     };
     sink.waypoint = [write, &counts](const GpxPoint& point) {

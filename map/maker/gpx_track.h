@@ -79,8 +79,10 @@ struct TrackImportCounts {
     std::uint64_t tracks = 0, routes = 0;
 };
 
-// A track line of a GPX track or route point (local time).
+// A track line of a GPX track or route point (local time), byte for byte
+// what FormatTrackLine writes.
 std::string TrackLineOfGpxPoint(const GpxPoint& point);
+void AppendTrackLineOfGpxPoint(std::string& out, const GpxPoint& point);
 // A point line with its line feed of a GPX waypoint; the name in CP949,
 // commas as ';', what CP949 cannot hold as '?', cut to whole characters.
 std::string PointLineOfGpxWaypoint(const GpxPoint& point);

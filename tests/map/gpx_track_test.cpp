@@ -7,6 +7,7 @@
 #include "core/cp949.h"
 #include "gps/nmea_synth.h"
 #include "gps/past_track.h"
+#include "gps/track_format.h"
 #include "support/past_stores.h"
 
 namespace {
@@ -125,6 +126,27 @@ TEST(GpxImport, EveryPointGivesALineTheReaderReadsBack) {
     EXPECT_DOUBLE_EQ(StoreAt(stores.points, 2).lat, -0.5);
     ASSERT_EQ(stores.waypoints.count.load(), 2u);
     EXPECT_EQ(std::string(StoreAt(stores.waypoints, 1).name), Cp949FromUtf8("샘터; 약수"));
+}
+
+// The import writes its lines without printf: they must be the recorder's bytes.
+TEST(GpxImport, LinesAreTheFormattersBytes) {
+    const double values[] = {0.0, -0.0, 8.5, -8.5, 126.9594635, 37.5520575, 179.9999995, -179.9999996,
+                             89.9999999, 1e-7, -1e-7, 0.05, 0.25, 0.35, 12.25, 545.4, -2.05, 8848.86, 123456.75};
+    for (const double lon : values)
+        for (const double alt : values) {
+            GpxPoint p;
+            p.lon = lon;
+            p.lat = alt / 1000;
+            p.elevation = alt;
+            p.hdop = alt / 100;
+            p.utcMillis = MillisFromUtc(2009, 12, 31, 15, 0, 0);
+            EXPECT_EQ(TrackLineOfGpxPoint(p), FormatTrackLine(lon, alt / 1000, "2010-01-01", "00:00:00",
+                                                              static_cast<float>(alt), static_cast<float>(alt / 100)))
+                << lon << " " << alt;
+            p.name = "x";
+            std::string point = FormatPointLine(lon, alt / 1000, "2010-01-01", "00:00:00", static_cast<float>(alt), "x");
+            EXPECT_EQ(PointLineOfGpxWaypoint(p), point + "\n") << lon << " " << alt;
+        }
 }
 
 // Export, then import: positions to 6 decimals, times and altitudes stay.
