@@ -287,6 +287,15 @@ static void StopBackups(Recorder& recorder) {
     }
 }
 
+bool FlushTrackFile(Recorder& recorder) {
+    WritePendingPoints(recorder);
+    TrackFile& file = recorder.file;
+    std::lock_guard guard(file.lock);
+    if (file.fd < 0 || file.backlog.empty()) return true;
+    AppendLocked(recorder, {});
+    return file.backlog.empty();
+}
+
 bool CloseTrackFile(Recorder& recorder, bool writeEndLine) {
     WritePendingPoints(recorder);
     TrackFile& file = recorder.file;

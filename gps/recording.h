@@ -152,6 +152,11 @@ std::size_t PendingPointCount(Recorder& recorder);
 
 std::uint32_t RecordedFixCount(const Recorder& recorder);
 
+// Writes the queued 'p' lines and whatever an earlier write left behind
+// (opening the path afresh when the card came back). True when nothing waits
+// any more. Any thread.
+bool FlushTrackFile(Recorder& recorder);
+
 // Closes the track file, after the queued 'p' lines and, when asked, the end
 // lines. True when every byte reached the OS. Any thread.
 bool CloseTrackFile(Recorder& recorder, bool writeEndLine);

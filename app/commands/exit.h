@@ -1,0 +1,33 @@
+// Ending the program: command 40007 (menu "저장종료", also the title bar's
+// close and a desktop logout), and the end the system asks for (SIGTERM,
+// SIGINT).
+//
+// Threads: window thread. The reader thread's appends are kept apart from
+// closing the track file by the file's lock; once closed, nothing more is
+// written to it.
+#pragma once
+
+#include "core/platform/platform.h"
+#include "gps/recording.h"
+
+inline constexpr std::u16string_view kUnwrittenLinesQuestion =
+    u"저장카드에 아직 쓰지 못한 기록이 있습니다.\n저장카드를 확인한 뒤 다시 시도할까요?\n(아니요: 쓰지 못한 기록은 버려집니다)";
+inline constexpr std::u16string_view kTrackNotSavedText = u"궤적화일의 일부를 저장하지 못했습니다.";
+
+// 40007. Before any map no track file is recorded and the window closes at
+// once; otherwise exit dialog 128 decides.
+void ExitCommand(WindowHandle window, Recorder& recorder);
+
+// Deactivates the window and asks it to close, as the system does.
+void CloseMainWindow(WindowHandle window);
+
+// Writes every line still waiting (the queued points, what a full or pulled
+// card refused) and then the end line, and closes the track file. While
+// lines cannot be written the user may try again (after putting the card
+// back) or give them up; either way what was lost is said.
+void SaveAndCloseTrackFile(WindowHandle owner, Recorder& recorder);
+
+// The system ends the program (called once the port is closed, so that
+// nothing more arrives): every recorded line and the end line go to the
+// track file; nobody is asked. False when some of it could not be written.
+bool EndRecordingForSystem(Recorder& recorder);
