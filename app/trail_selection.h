@@ -47,4 +47,4 @@ using TrailDirectionQuestion = std::function<TrailDirection(WindowHandle owner)>
 // on, the selected trail's named vertices are armed (after a cancel too).
 // A press off every trail does nothing at all.
 void SelectTrailByLongPress(WindowHandle window, MapWindowState& state, Hike& hike, const Settings& settings,
-                            const TrailDirectionQuestion& ask = AskTrailDirection);
+                            const TrailDirectionQuestion& ask);

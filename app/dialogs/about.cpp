@@ -1,13 +1,10 @@
-#include "app/dialogs/about.h"
+#include "app/dialogs/dialogs.h"
 
-namespace {
-
-bool AboutDialogProc(WindowHandle dialog, const Message& message) {
+bool AboutDialogProc(AppState&, WindowHandle dialog, const Message& message) {
     if (message.kind == MessageKind::InitDialog) {
         SHInitDialog(dialog);
         return true;
     }
-    // "확인" and the title strip's Done button both arrive as OK.
     if (message.kind == MessageKind::Command && message.command == kIdOk) {
         EndDialog(dialog, kIdOk);
         return true;
@@ -15,6 +12,8 @@ bool AboutDialogProc(WindowHandle dialog, const Message& message) {
     return false;
 }
 
-}  // namespace
-
-void RunAboutDialog(WindowHandle owner) { DialogBox(kAboutDialog, owner, AboutDialogProc); }
+void AboutCommand(AppState& app, WindowHandle window) {
+    DialogBox(109, window, [&app](WindowHandle dialog, const Message& message) {
+        return AboutDialogProc(app, dialog, message);
+    });
+}

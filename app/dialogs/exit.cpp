@@ -1,24 +1,45 @@
 #include "app/dialogs/exit.h"
 
-#include "app/commands/exit.h"
+#include "app/dialogs/dialogs.h"
 
-namespace {
+void CloseMainWindow(WindowHandle window) {
+    Message inactive = SimpleMessage(MessageKind::Activate);
+    inactive.active = false;
+    SendMessage(window, inactive);
+    SendMessage(window, SimpleMessage(MessageKind::Close));
+}
 
-bool ExitDialogProc(WindowHandle dialog, const Message& message, Recorder& recorder) {
-    if (message.kind == MessageKind::InitDialog) return true;  // default focus on "저장후 종료"
+void SaveAndCloseTrackFile(WindowHandle owner, Recorder& recorder) {
+    if (!recorder.file.open.load()) return;
+    while (!FlushTrackFile(recorder)) {
+        if (MessageBox(owner, kUnwrittenLinesQuestion, kCaptionError, MessageBoxButtons::YesNo) !=
+            MessageBoxResult::Yes) {
+            break;
+        }
+    }
+    if (!CloseTrackFile(recorder, true)) MessageBox(owner, kTrackNotSavedText, kCaptionError);
+}
+
+bool EndRecordingForSystem(Recorder& recorder) {
+    if (!recorder.file.open.load()) return FlushTrackFile(recorder);
+    return CloseTrackFile(recorder, true);
+}
+
+bool ExitDialogProc(AppState& app, WindowHandle dialog, const Message& message) {
+    if (message.kind == MessageKind::InitDialog) return true;  // a small dialog; focus on "저장후 종료"
     if (message.kind != MessageKind::Command) return false;
     switch (message.command) {
         case kSaveAndExitButton:
-            SaveAndCloseTrackFile(MainWindow(), recorder);
+            SaveAndCloseTrackFile(app.mainWindow, app.recorder);
             EndDialog(dialog, 1);
             return true;
         case kDeleteAndExitButton:
-            if (MessageBox(MainWindow(), kDeleteQuestion, kCaptionNotice, MessageBoxButtons::YesNo) !=
+            if (MessageBox(app.mainWindow, kDeleteQuestion, kCaptionNotice, MessageBoxButtons::YesNo) !=
                 MessageBoxResult::Yes) {
                 EndDialog(dialog, 0);
                 return true;
             }
-            DeleteHikeFiles(recorder);
+            DeleteHikeFiles(app.recorder);
             EndDialog(dialog, 1);
             return true;
         case kIdCancel: EndDialog(dialog, 0); return true;
@@ -26,11 +47,13 @@ bool ExitDialogProc(WindowHandle dialog, const Message& message, Recorder& recor
     }
 }
 
-}  // namespace
-
-int RunExitDialog(WindowHandle owner, Recorder& recorder) {
-    const int result = DialogBox(kExitDialog, owner, [&recorder](WindowHandle dialog, const Message& message) {
-        return ExitDialogProc(dialog, message, recorder);
-    });
-    return result == 1 ? 1 : 0;
+void ExitCommand(AppState& app, WindowHandle window) {
+    // Before the first map no track file is recorded: the window closes at once.
+    if (app.recorder.file.open.load()) {
+        const int result = DialogBox(kExitDialog, window, [&app](WindowHandle dialog, const Message& message) {
+            return ExitDialogProc(app, dialog, message);
+        });
+        if (result != 1) return;
+    }
+    CloseMainWindow(window);
 }

@@ -1,9 +1,9 @@
 #include "app/dialogs/trail_direction.h"
 
-namespace {
+#include "app/dialogs/dialogs.h"
 
-bool TrailDirectionProc(WindowHandle dialog, const Message& message) {
-    if (message.kind == MessageKind::InitDialog) return true;  // default focus on the forward button
+bool TrailDirectionDialogProc(AppState&, WindowHandle dialog, const Message& message) {
+    if (message.kind == MessageKind::InitDialog) return true;  // a small dialog; focus on the forward button
     if (message.kind != MessageKind::Command) return false;
     switch (message.command) {
         case kTrailForwardButton: EndDialog(dialog, static_cast<int>(TrailDirection::Forward)); return true;
@@ -13,11 +13,8 @@ bool TrailDirectionProc(WindowHandle dialog, const Message& message) {
     }
 }
 
-}  // namespace
-
-TrailDirection AskTrailDirection(WindowHandle owner) {
-    const int result = DialogBox(kTrailDirectionDialog, owner, TrailDirectionProc);
-    if (result == static_cast<int>(TrailDirection::Forward)) return TrailDirection::Forward;
-    if (result == static_cast<int>(TrailDirection::Reverse)) return TrailDirection::Reverse;
-    return TrailDirection::Cancel;
+int TrailDirectionDialog(AppState& app, WindowHandle window) {
+    return DialogBox(kTrailDirectionDialog, window, [&app](WindowHandle dialog, const Message& message) {
+        return TrailDirectionDialogProc(app, dialog, message);
+    });
 }

@@ -1,8 +1,5 @@
-// Dialog 133 "등산로 설정/변경": asks in which direction the trail found under
-// a long press is to be walked. A small dialog over the map, not full-screen.
+// Dialog 133 "등산로 설정/변경": the answers it gives and its buttons.
 #pragma once
-
-#include "core/platform/platform.h"
 
 enum class TrailDirection : int {
     Cancel = 0,   // "취소": the selection stays as it was
@@ -14,6 +11,10 @@ inline constexpr int kTrailDirectionDialog = 133;
 inline constexpr int kTrailForwardButton = 1026;
 inline constexpr int kTrailReverseButton = 3;
 
-// Runs dialog 133 modally over `owner`. A dialog that cannot be shown counts
-// as a cancel.
-TrailDirection AskTrailDirection(WindowHandle owner);
+// A dialog result as an answer; anything else (a dialog that could not be
+// shown) counts as a cancel.
+inline TrailDirection TrailDirectionOf(int dialogResult) {
+    if (dialogResult == static_cast<int>(TrailDirection::Forward)) return TrailDirection::Forward;
+    if (dialogResult == static_cast<int>(TrailDirection::Reverse)) return TrailDirection::Reverse;
+    return TrailDirection::Cancel;
+}

@@ -30,6 +30,14 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// From now on SIGTERM and SIGINT are handled on the GUI thread: the main
+// window gets EndSession, open dialogs and message boxes are cancelled one
+// by one, and the window is destroyed. A desktop logout that allows
+// questions sends the exit command 40007, so that a recorded hike gets its
+// exit dialog, and is cancelled when the user stays; one that allows none
+// gets EndSession. For the program itself, not for tests.
+void WatchEndOfSession();
+
 // Installs the Qt backend (needs the GuiApplication). It lives until the
 // process ends, so that worker threads that still draw at exit find it.
 void InstallQtBackend();

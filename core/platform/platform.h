@@ -130,6 +130,9 @@ enum class MessageKind : std::uint8_t {
     Timer,          // timerId
     InitDialog,     // dialog created, before it is shown
     NotifyIcon,     // the notification-area icon was used (callback 40150)
+    EndSession,     // the system ends the program (SIGTERM, SIGINT, a logout that allows no
+                    // questions): save what must not be lost, ask nothing. Dialogs still open
+                    // are then cancelled and the window destroyed.
 };
 
 enum class SizeKind : std::uint8_t { Restored, Minimized, Maximized };

@@ -1,12 +1,11 @@
-#include "app/commands/exit.h"
+#include "app/dialogs/exit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
 
-#include "app/dialogs/about.h"
-#include "app/dialogs/exit.h"
+#include "app/dialogs/dialogs.h"
 #include "core/platform/recording_backend.h"
 #include "core/text.h"
 #include "gps/track_format.h"
@@ -34,32 +33,31 @@ std::vector<std::string> ReadLines(const fs::path& path) {
     return lines;
 }
 
-// What the recorder needs to record into a scratch storage root.
+// The program's state recording into a scratch storage root.
 struct HikeRig {
     fs::path root;
-    Hike hike;
-    SharedSettings settings;
-    Recorder recorder;
+    AppState app;
+    Recorder& recorder = app.recorder;
 
     HikeRig() {
         std::string pattern = (fs::temp_directory_path() / "vorneka-exit-XXXXXX").string();
         root = ::mkdtemp(pattern.data());
-        CreateStores(hike.stores, true);
-        settings.Update([](Settings& s) { s.trackInterval = 1; });
+        CreateStores(app.hike.stores, true);
+        app.settings.Update([](Settings& s) { s.trackInterval = 1; });
         recorder.storageRoot = root.string();
     }
     ~HikeRig() {
         FinishRecorder(recorder);
-        ReleaseStores(hike.stores);
+        ReleaseStores(app.hike.stores);
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }
     void CreateFile() {
         LocalTime now;
         now.year = 2009, now.month = 3, now.day = 12, now.hour = 21, now.minute = 35, now.second = 7;
-        ASSERT_EQ(CreateTrackFile(recorder, hike, settings.Get(), now), CreateTrackResult::Created);
+        ASSERT_EQ(CreateTrackFile(recorder, app.hike, app.settings.Get(), now), CreateTrackResult::Created);
     }
-    fs::path TrackPath() const { return recorder.file.path; }
+    fs::path TrackPath() const { return app.recorder.file.path; }
 };
 
 GpsFix FixAt(int k) {
@@ -84,6 +82,7 @@ struct ExitScene {
         WindowSpec shape;
         shape.proc = [](WindowHandle w, const Message& m) { return DefWindowProc(w, m); };
         window = CreateMainWindow(shape);
+        rig.app.mainWindow = window;
         backend.SetDialogDriver([this](WindowHandle dialog, int templateId) {
             EXPECT_EQ(templateId, kExitDialog);
             EXPECT_FALSE(backend.DialogIsFullScreen(dialog));
@@ -96,7 +95,7 @@ struct ExitScene {
     void Record(int from, int to) {
         for (int k = from; k <= to; ++k) {
             GpsFix fix = FixAt(k);
-            RecordFix(rig.recorder, rig.hike, fix, rig.settings.Get());
+            RecordFix(rig.recorder, rig.app.hike, fix, rig.app.settings.Get());
         }
     }
     bool Logged(const std::string& line) const {
@@ -120,7 +119,7 @@ std::vector<std::string> LastLines(const fs::path& path, std::size_t n) {
 
 TEST(Exit, BeforeAnyMapTheWindowClosesAtOnce) {
     ExitScene scene;
-    ExitCommand(scene.window, scene.rig.recorder);
+    ExitCommand(scene.rig.app, scene.window);
     EXPECT_FALSE(scene.Logged("dialog-open 128"));
     EXPECT_EQ(MainWindow(), nullptr);
 }
@@ -131,7 +130,7 @@ TEST(Exit, SaveWritesTheEndLineThenCloses) {
     scene.Record(1, 3);
     QueuePointLine(scene.rig.recorder, "p,127.000000,37.500000,2009-03-12,21:40:04,0.0,P01,0,0,0");
     scene.buttonToPress = kSaveAndExitButton;
-    ExitCommand(scene.window, scene.rig.recorder);
+    ExitCommand(scene.rig.app, scene.window);
     EXPECT_TRUE(scene.Logged("dialog-close 128 1"));
     EXPECT_EQ(MainWindow(), nullptr);
     EXPECT_FALSE(scene.rig.recorder.file.open.load());
@@ -150,12 +149,12 @@ TEST(Exit, CancelAndNoToTheDeleteQuestionKeepEverythingRecording) {
     scene.PutBackups();
     scene.Record(1, 2);
     scene.buttonToPress = kIdCancel;
-    ExitCommand(scene.window, scene.rig.recorder);
+    ExitCommand(scene.rig.app, scene.window);
     EXPECT_TRUE(scene.Logged("dialog-close 128 0"));
 
     scene.buttonToPress = kDeleteAndExitButton;
     scene.backend.AnswerNextMessageBox(ScriptedAnswer::Kind::No);
-    ExitCommand(scene.window, scene.rig.recorder);
+    ExitCommand(scene.rig.app, scene.window);
     EXPECT_TRUE(scene.Logged("message 확인: 정말 삭제후 종료할까요?"));
     EXPECT_EQ(MainWindow(), scene.window);
     scene.Record(3, 3);
@@ -170,7 +169,7 @@ TEST(Exit, DeleteAfterYesLeavesNoFileOfTheHike) {
     scene.Record(1, 2);
     scene.buttonToPress = kDeleteAndExitButton;
     scene.backend.AnswerNextMessageBox(ScriptedAnswer::Kind::Yes);
-    ExitCommand(scene.window, scene.rig.recorder);
+    ExitCommand(scene.rig.app, scene.window);
     EXPECT_EQ(MainWindow(), nullptr);
     EXPECT_TRUE(fs::is_empty(scene.rig.root));
 }
@@ -189,7 +188,7 @@ TEST(Exit, LinesAFullCardRefusedAreWrittenOnRetryOrTheUserIsTold) {
         scene.buttonToPress = kSaveAndExitButton;
         scene.backend.AnswerNextMessageBox(ScriptedAnswer::Kind::Yes);
         scene.backend.AnswerNextMessageBox(ScriptedAnswer::Kind::No);
-        ExitCommand(scene.window, scene.rig.recorder);
+        ExitCommand(scene.rig.app, scene.window);
         gRefusedWrites = 0;
         int asked = 0;
         for (const std::string& e : scene.backend.Events()) asked += e.rfind("message 에러: 저장카드에 아직", 0) == 0;
@@ -210,14 +209,15 @@ TEST(Exit, LinesAFullCardRefusedAreWrittenOnRetryOrTheUserIsTold) {
 
 TEST(About, ShowsFullScreenAndClosesOnOk) {
     RecordingBackend backend;
+    AppState app;
     WindowHandle window = CreateMainWindow(WindowSpec{});
     bool fullScreen = false;
     backend.SetDialogDriver([&](WindowHandle dialog, int templateId) {
-        EXPECT_EQ(templateId, kAboutDialog);
+        EXPECT_EQ(templateId, 109);
         fullScreen = backend.DialogIsFullScreen(dialog);
         backend.SendDialogCommand(dialog, kIdOk);
     });
-    RunAboutDialog(window);
+    AboutCommand(app, window);
     EXPECT_TRUE(fullScreen);
     const auto events = backend.Events();
     EXPECT_NE(std::find(events.begin(), events.end(), "dialog-close 109 1"), events.end());

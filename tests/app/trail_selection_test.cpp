@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/dialogs.h"
 #include "support/map_scene.h"
 
 namespace {
@@ -211,6 +212,7 @@ TEST(TrailSelection, PressOffEveryTrailDoesNothingAndSoundOffArmsNothing) {
 
 TEST(TrailSelection, DialogButtonsGiveTheirDirections) {
     RecordingBackend backend;
+    AppState app;
     WindowSpec shape;
     WindowHandle window = CreateMainWindow(shape);
     struct Case {
@@ -229,10 +231,10 @@ TEST(TrailSelection, DialogButtonsGiveTheirDirections) {
             EXPECT_FALSE(backend.DialogIsFullScreen(dialog)) << "a small dialog over the map";
             backend.SendDialogCommand(dialog, c.button);
         });
-        EXPECT_EQ(AskTrailDirection(window), c.result);
+        EXPECT_EQ(TrailDirectionOf(TrailDirectionDialog(app, window)), c.result);
     }
     FailNthCall(FaultKind::DialogBox, 1);
-    EXPECT_EQ(AskTrailDirection(window), TrailDirection::Cancel) << "a dialog that cannot be made is a cancel";
+    EXPECT_EQ(TrailDirectionOf(TrailDirectionDialog(app, window)), TrailDirection::Cancel) << "a dialog that cannot be made is a cancel";
     ClearFaults();
     DestroyWindow(window);
 }
