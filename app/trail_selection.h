@@ -14,7 +14,7 @@
 #include "app/dialogs/trail_direction.h"
 #include "app/stylus.h"
 #include "core/records.h"
-#include "gps/settings.h"
+#include "core/settings.h"
 #include "map/georef.h"
 
 // A vertex is under the stylus when it lies less than this many window px
