@@ -6,7 +6,6 @@
 #include "app/app_state.h"
 #include "app/dialog_controls.h"
 #include "app/script_runner.h"
-#include "app/window_handlers.h"
 #include "core/platform/backend.h"
 #include "core/platform/driver.h"
 
@@ -19,6 +18,7 @@ constexpr std::int64_t kDialogWaitMs = 5000;
 
 struct Runner {
     std::vector<ScriptAction> actions;
+    const AppState* app = nullptr;
     std::size_t next = 0;
     int status = 0;
     bool finishing = false;
@@ -69,13 +69,13 @@ void Fail(const ScriptAction& a, const std::string& why) {
 }
 
 void WaitForFixes(std::size_t index, int target, std::int64_t deadline) {
-    if (RecordedFixCountForScript() >= static_cast<unsigned>(target)) {
+    if (RecordedFixCount(gRunner.app->recorder) >= static_cast<unsigned>(target)) {
         Later(0);
         return;
     }
     if (MonotonicMilliseconds() >= deadline) {
         Fail(gRunner.actions[index], "fewer than " + std::to_string(target) + " fixes were recorded in time (" +
-                                         std::to_string(RecordedFixCountForScript()) + ")");
+                                         std::to_string(RecordedFixCount(gRunner.app->recorder)) + ")");
         return;
     }
     RunLater(kFixPollMs, [index, target, deadline] { WaitForFixes(index, target, deadline); });
@@ -87,6 +87,7 @@ void WaitForFixes(std::size_t index, int target, std::int64_t deadline) {
 void WithDialog(int id, std::int64_t deadline, std::function<void(WindowHandle)> act) {
     if (gRunner.finishing) return;
     WindowHandle dialog = TopDialog();
+    if (dialog && DialogIsClosing(dialog)) dialog = nullptr;
     const bool found = dialog && (id == 0 || DialogHasControl(dialog, id));
     if (found || MonotonicMilliseconds() >= deadline) {
         act(dialog);
@@ -244,8 +245,9 @@ void Step() {
 
 }  // namespace
 
-void StartScript(std::vector<ScriptAction> actions) {
+void StartScript(std::vector<ScriptAction> actions, const AppState& app) {
     gRunner.actions = std::move(actions);
+    gRunner.app = &app;
     gRunner.next = 0;
     // The first action waits for the first paint of the window.
     RunLater(50, Step);

@@ -1,5 +1,7 @@
 #include "app/commands/register_point.h"
 
+#include "app/commands/commands.h"
+
 #include <thread>
 
 #include "core/text.h"
@@ -32,4 +34,8 @@ void StartPointRegistrationThread(WindowHandle window, Hike& hike, Recorder& rec
                                   NamingState& naming) {
     std::thread([window, &hike, &recorder, &names, &naming] { RegisterPoint(window, hike, recorder, names, naming); })
         .detach();
+}
+
+void RegisterPointCommand(AppState& app, WindowHandle window) {
+    StartPointRegistrationThread(window, app.hike, app.recorder, app.names, app.naming);
 }

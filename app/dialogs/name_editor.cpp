@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "app/dialogs/dialogs.h"
 #include "app/dialogs/naming.h"
 
 namespace {
@@ -84,4 +85,8 @@ void RunNameEditor(WindowHandle owner, NameStore& names, NameEditorState& state,
         state.changed = true;
         MessageBox(owner, kNameFileWriteErrorText, "에러");
     }
+}
+
+void EditNamesCommand(AppState& app, WindowHandle window) {
+    RunNameEditor(window, app.names, app.nameEditor, ProgramFile(app, kNameFileName));
 }

@@ -1,5 +1,7 @@
 #include "app/dialogs/naming.h"
 
+#include "app/dialogs/dialogs.h"
+
 #include <cstdio>
 
 #include "core/cp949.h"
@@ -119,4 +121,8 @@ bool RunNamingDialog(WindowHandle owner, const NameStore& names, NamingState& st
         return false;
     });
     return result == 1;
+}
+
+bool NamePointDialog(AppState& app, WindowHandle window, std::string& nameBytes) {
+    return RunNamingDialog(window, app.names, app.naming, nameBytes);
 }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "app/dialogs/dialogs.h"
 #include "core/cp949.h"
 #include "core/text.h"
 
@@ -83,4 +84,8 @@ void RunPointListDialog(WindowHandle owner, PointerStore<Waypoint>& points, cons
         }
         return false;
     });
+}
+
+void PointListCommand(AppState& app, WindowHandle window) {
+    RunPointListDialog(window, app.hike.stores.waypoints, app.hike.start, app.clock);
 }
