@@ -2,6 +2,16 @@
 // driven through the real window by scripts.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <regex>
+
+#include "core/cp949.h"
+#include "core/text.h"
+#include "e2e/process_rig.h"
+#include "map/map_writer.h"
+#include "support/bmp_variants.h"
 #include "tests/e2e/program_run.h"
 
 TEST(PointDialogsE2E, ControlsReadTheOpenDialogAndAClosedDialogIsGoneForTheNextLine) {
@@ -28,4 +38,102 @@ TEST(PointDialogsE2E, ControlsWithoutADialogFailsAfterWaiting) {
     ProgramRun run = RunProgram(dir, "controls\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("script line 1: no dialog is open"), std::string::npos) << run.err;
+}
+
+namespace {
+
+std::vector<std::string> LinesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool Has(const std::string& out, const std::string& line) {
+    for (const std::string& l : LinesOf(out)) {
+        if (l == line) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+// A walking receiver on COM1:, a map loaded, then three registrations: one
+// cancelled, "P01" and a typed Korean name with a comma; the list shows them.
+TEST(PointDialogsE2E, RegistrationNamesThePointWritesItsLineAndTheListShowsIt) {
+    const std::filesystem::path dir = FreshFolder("register");
+    const std::filesystem::path program = dir / "program", root = dir / "root";
+    std::ofstream(program / "VornekaA.cfg") << "COM1:,4800,1,0,1,1,1,1,1,\\,E";
+    {
+        std::ofstream names(program / "VornekaApost.txt", std::ios::binary);
+        names << Cp949FromUtf8("정상\n") << "n1\n";
+    }
+    const std::vector<BmpVariant> bitmaps = BmpVariants(64, 64);
+    MapFileContent map;
+    map.ref1PixelX = 0, map.ref1PixelY = 0, map.ref1Lon = 126.9, map.ref1Lat = 37.6;
+    map.ref2PixelX = 63, map.ref2PixelY = 63, map.ref2Lon = 127.0, map.ref2Lat = 37.5;
+    map.bitmap = bitmaps.front().bytes;
+    ASSERT_TRUE(SaveFileBytes((root / "hike.bex").string(), WriteMapFile(map)));
+    const pid_t sim = StartProcess({BuiltTool("sim"), "--pty", program.string(), "--rate", "10", "--walk",
+                                    "126.95,37.55,300", "--sentences", "GGA,GSA,RMC", "--start",
+                                    "2009-03-12 13:35:07"},
+                                   dir, "sim");
+    ASSERT_TRUE(WaitForPath(program / "COM1:"));
+    const std::string shots = (dir / "shot").string();
+    const std::string script = "clock 2009-03-12 21:35:07\n"
+                               "answer-file " + (root / "hike.bex").string() + "\nanswer ok\ncommand 40009\n"
+                               "wait-fixes 5 20000\n"
+                               "command 40012\n"
+                               "select 1025 1\n"
+                               "press 2\n"
+                               "command 40012\n"
+                               "select 1025 1\n"
+                               "select 1025 2\n"
+                               "controls\n"
+                               "select 1025 0\n"
+                               "press 1\n"
+                               "select 1025 1\n"
+                               "press 1\n"
+                               "command 40012\n"
+                               "type 1002 샘터,약수\n"
+                               "screenshot " + shots + "-108.png\n"
+                               "press 1\n"
+                               "wait-fixes 15 20000\n"
+                               "command 40140\n"
+                               "controls\n"
+                               "screenshot " + shots + "-129.png\n"
+                               "press 1\n"
+                               "quit\n";
+    const ProgramRun run = RunProgram(dir, script);
+    ::kill(sim, SIGTERM);
+    WaitProcess(sim, dir, "sim");
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+
+    // The first dialog was cancelled: the second gives "P01" again.
+    EXPECT_TRUE(Has(run.out, "control 1002 edit - P01정상")) << run.out;
+    EXPECT_TRUE(Has(run.out, "item 1025 0 - (지우기)")) << run.out;
+    EXPECT_TRUE(Has(run.out, "item 1025 2 * 정상")) << run.out;
+    EXPECT_TRUE(Has(run.out, "item 1027 0 -")) << run.out;
+    EXPECT_TRUE(Has(run.out, "dialog-close 108 0")) << run.out;
+
+    std::vector<std::string> points;
+    for (const std::string& line : LinesOf(ReadWholeFile(root / "Vorneka-200903122135.bxt"))) {
+        if (line.rfind("p,", 0) == 0) points.push_back(line);
+    }
+    ASSERT_EQ(points.size(), 2u) << run.out;
+    const std::string typed = Cp949FromUtf8("샘터，약수");
+    EXPECT_NE(points[0].find(",P01,0,0,0"), std::string::npos) << points[0];
+    EXPECT_NE(points[1].find("," + typed + ",0,0,0"), std::string::npos) << points[1];
+    EXPECT_EQ(std::count(points[1].begin(), points[1].end(), ','), 9) << "the comma of the name is not a field";
+
+    // The list: registration order, "HH:MM(hh:mm) name".
+    std::vector<std::string> items;
+    for (const std::string& line : LinesOf(run.out)) {
+        if (line.rfind("item 1019 ", 0) == 0) items.push_back(line);
+    }
+    ASSERT_EQ(items.size(), 2u) << run.out;
+    // The receiver's clock runs an hour ahead of the hike start.
+    EXPECT_TRUE(std::regex_match(items[0], std::regex("item 1019 0 - 22:3[5-9]\\(01:0[0-9]\\) P01"))) << items[0];
+    EXPECT_TRUE(std::regex_match(items[1], std::regex("item 1019 1 - 22:3[5-9]\\(01:0[0-9]\\) 샘터，약수")))
+        << items[1];
 }
