@@ -1,5 +1,6 @@
 #include "app/dialogs/name_editor.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,8 +42,12 @@ int ApplyNameEntry(NameEditorState& state, NameStore& names, std::u16string_view
 
 bool NameFileWritable(const std::filesystem::path& path) {
     // A read-only file is the user's choice: the rename of a new file over
-    // it would still succeed, so it is asked for here.
-    return access(path.c_str(), W_OK) == 0 || errno == ENOENT;
+    // it would still succeed, so it is asked for here, by its mode bits too
+    // (the superuser may write any file).
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return errno == ENOENT;
+    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return ::access(path.c_str(), W_OK) == 0;
 }
 
 void RunNameEditor(WindowHandle owner, NameStore& names, NameEditorState& state, const std::filesystem::path& path) {

@@ -137,3 +137,52 @@ TEST(PointDialogsE2E, RegistrationNamesThePointWritesItsLineAndTheListShowsIt) {
     EXPECT_TRUE(std::regex_match(items[1], std::regex("item 1019 1 - 22:3[5-9]\\(01:0[0-9]\\) 샘터，약수")))
         << items[1];
 }
+
+// The editor: a choice, a change shown at once in its list, the file of 58
+// lines written on "종료" and only then; the entry kept for the next opening;
+// a read-only names file is reported and kept.
+TEST(PointDialogsE2E, NameEditorChangesAnEntryAndWritesTheFileOnlyAfterAChange) {
+    const std::filesystem::path dir = FreshFolder("editor");
+    const std::filesystem::path names = dir / "program" / "VornekaApost.txt";
+    std::ofstream(names, std::ios::binary) << Cp949FromUtf8("정상\n고개\n샘\n");
+    const std::string before = ReadWholeFile(names);
+    const std::string shots = (dir / "shot").string();
+    ProgramRun run = RunProgram(dir,
+                                "command 40048\n"
+                                "press 2\n"
+                                "command 40048\n"
+                                "select 1027 1\n"
+                                "type 1002 대피소\n"
+                                "press 1\n"
+                                "controls\n"
+                                "press 2\n"
+                                "command 40048\n"
+                                "type 1002 쉼터\n"
+                                "press 1\n"
+                                "screenshot " + shots + "-editor.png\n"
+                                "press 2\n"
+                                "quit\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(Has(run.out, "dialog-close 108 0")) << run.out;
+    EXPECT_TRUE(Has(run.out, "control 1 button - 수정")) << run.out;
+    EXPECT_TRUE(Has(run.out, "control 2 button - 종료")) << run.out;
+    EXPECT_TRUE(Has(run.out, "item 1027 1 - 대피소")) << "the list shows the change at once\n" << run.out;
+    const std::vector<std::string> lines = LinesOf(ReadWholeFile(names));
+    ASSERT_EQ(lines.size(), 58u);
+    EXPECT_EQ(lines[0], Cp949FromUtf8("정상"));
+    EXPECT_EQ(lines[2], Cp949FromUtf8("샘"));
+    EXPECT_EQ(lines[14], Cp949FromUtf8("쉼터")) << "the second opening kept entry 14";
+    EXPECT_EQ(lines[57], "");
+    EXPECT_NE(before, ReadWholeFile(names));
+
+    // Read-only: told, the file stays as it was.
+    const std::string saved = ReadWholeFile(names);
+    std::filesystem::permissions(names, std::filesystem::perms::owner_read);
+    run = RunProgram(dir, "command 40048\nselect 1025 0\ntype 1002 바뀜\npress 1\nanswer ok\npress 2\nquit\n", false,
+                     "readonly");
+    std::filesystem::permissions(names, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("message 에러: 명칭화일(VornekaApost.txt)을 저장하지 못했습니다."), std::string::npos)
+        << run.out;
+    EXPECT_EQ(ReadWholeFile(names), saved);
+}
