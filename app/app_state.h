@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/dialogs/name_editor.h"
+#include "app/dialogs/naming.h"
 #include "app/name_store.h"
 #include "app/stylus.h"
 #include "core/captions.h"
@@ -32,6 +34,8 @@ struct AppState {
     Hike hike;
     SharedSettings settings;
     NameStore names;
+    NamingState naming;           // the automatic-name counter of the naming dialog
+    NameEditorState nameEditor;   // the editor's current entry, kept between its openings
     HikeClock clock;  // the shared clock reading and the given-time switch of elapsed times
     std::filesystem::path programFolder;                  // where the four data files live
     std::optional<std::filesystem::path> requestedFolder; // --program-folder, if given
