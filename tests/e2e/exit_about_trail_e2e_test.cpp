@@ -74,9 +74,13 @@ TEST(ExitE2E, SaveEndsTheTrackFileWithItsEndLine) {
     const std::string map = SaveTrailMap(dir);
     const fs::path shot = dir / "dialog-128.png";
     const ProgramRun run =
-        RunProgram(dir, LoadMapScript(map) + "command 40007\nscreenshot " + shot.string() + "\npress 1018\n");
+        RunProgram(dir, LoadMapScript(map) + "command 40007\ncontrols\nscreenshot " + shot.string() + "\npress 1018\n");
     EXPECT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_TRUE(Logged(run, "dialog-open 128")) << run.out;
+    EXPECT_NE(run.out.find("control 1018 button - 저장후 종료\ncontrol 2 button - 종료 취소\n"
+                           "control 3 button - 삭제후 종료\n"),
+              std::string::npos)
+        << run.out;
     EXPECT_TRUE(Logged(run, "dialog-close 128 1")) << run.out;
     const std::string track = ReadWholeFile(dir / "root" / kTrackName);
     EXPECT_TRUE(track.ends_with(kTrackEnd)) << track;
@@ -109,9 +113,16 @@ TEST(ExitE2E, DeleteAsksAndOnlyYesRemovesTheHikesFiles) {
 TEST(AboutE2E, ShowsItsTextsFullScreenAndClosesOnOk) {
     const fs::path dir = FreshFolder("about");
     const fs::path shot = dir / "dialog-109.png";
-    const ProgramRun run = RunProgram(dir, "command 40003\nscreenshot " + shot.string() + "\npress 1\nquit\n");
+    const ProgramRun run = RunProgram(dir, "command 40003\ncontrols\nscreenshot " + shot.string() + "\npress 1\nquit\n");
     EXPECT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_TRUE(Logged(run, "dialog-close 109 1")) << run.out;
+    EXPECT_NE(run.out.find("control -1 static - VornekaA  v1.63\n"
+                           "control -1 static - 2007.7 ~ 2009.3\n"
+                           "control -1 static - Safe and Joyful Climbing !!\n"
+                           "control -1 static - share/doc/vorneka/README.md\n"
+                           "control 1 button - 확인\n"),
+              std::string::npos)
+        << run.out;
     const QImage image(QString::fromStdString(shot.string()));
     ASSERT_FALSE(image.isNull());
 }
@@ -122,11 +133,15 @@ TEST(TrailE2E, LongPressOffersTheTrailAndItsButtonsDecide) {
     const fs::path shot = dir / "dialog-133.png";
     // A press 3 px off trail 1's unnamed vertex, held past a second; then
     // one off every trail, which shows nothing.
-    const ProgramRun run = RunProgram(dir, LoadMapScript(map) + "down 83 102\nwait 1300\nscreenshot " +
+    const ProgramRun run = RunProgram(dir, LoadMapScript(map) + "down 83 102\nwait 1300\ncontrols\nscreenshot " +
                                                shot.string() + "\npress 3\nup 83 102\nwait 200\n"
                                                "down 20 20\nwait 1300\nup 20 20\nwait 100\nquit\n");
     EXPECT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_TRUE(Logged(run, "dialog-open 133")) << run.out;
+    EXPECT_NE(run.out.find("control 1026 button - 순뱡향으로 설정\ncontrol 2 button - 취소\n"
+                           "control 3 button - 역방향으로 설정\ncontrol -1 static - 등산로를 설정(변경)할까요?\n"),
+              std::string::npos)
+        << run.out;
     EXPECT_TRUE(Logged(run, "dialog-close 133 2")) << run.out;
     std::size_t opened = 0;
     for (std::size_t at = 0; (at = run.out.find("dialog-open 133", at)) != std::string::npos; ++at) ++opened;
