@@ -85,7 +85,7 @@ void OnDestroy(AppState& app, WindowHandle window) {
     app.map.screen.bitmap.reset();
     CloseGpsLink(app);
     ReleaseStores(app.hike.stores);
-    for (TargetSlot& slot : app.hike.targets.slots) {
+    for (TargetSlot& slot : app.hike.targets.entries) {
         slot.lon = 0;
         slot.lat = 0;
         slot.active = 0;
