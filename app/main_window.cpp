@@ -40,7 +40,7 @@ std::intptr_t OnCreate(AppState& app, WindowHandle window) {
         return -1;
     }
     const Rect client = GetClientRect(window);
-    SetClientSize(window, client.right, client.bottom - kMenuBarHeight);
+    SetClientSize(window, client.right, client.bottom - kSoftKeyBarHeight);
 
     const ProgramFolderChoice folder =
         ChooseProgramFolder(ExecutablePath(), app.requestedFolder, Env("XDG_DATA_HOME"), Env("HOME"));
@@ -161,6 +161,6 @@ WindowSpec MainWindowSpec(AppState& app) {
     shape.title = std::u16string(kWindowTitle);
     shape.proc = [&app](WindowHandle window, const Message& message) { return MainWindowProc(app, window, message); };
     shape.clientWidth = 240;
-    shape.clientHeight = 268 + kMenuBarHeight;
+    shape.clientHeight = 268 + kSoftKeyBarHeight;
     return shape;
 }
