@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/platform/recording_backend.h"
+#include "map/maker/map_writer.h"
 #include "map/map_file.h"
-#include "map/map_writer.h"
 #include "resources/menu.h"
 #include "support/map_fixtures.h"
 
