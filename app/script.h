@@ -35,7 +35,13 @@ enum class ScriptActionKind {
 struct ScriptAction {
     ScriptActionKind kind = ScriptActionKind::Wait;
     int line = 0;         // 1-based line of the script
-    int a = 0, b = 0, c = 0;  // numbers in the order written (id, x, y, ms, ...)
+    int id = 0;           // Command: command id; Select, Check, Type, Press: control id
+    int x = 0, y = 0;     // Down, Move, Up, Tap, Hold: window px
+    int ms = 0;           // Hold: how long; Wait: the pause; WaitFixes: the time-out (milliseconds)
+    int index = 0;        // Select: the item, from 0
+    bool checked = false; // Check
+    int fixes = 0;        // WaitFixes: recorded fixes to wait for
+    int width = 0, height = 0;  // Resize: client px
     std::string text;     // key name, answer, path or typed text (UTF-8)
     LocalTime clock;      // Clock
 };

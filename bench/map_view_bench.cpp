@@ -20,8 +20,8 @@
 
 #include "core/platform/qt/qt_platform.h"
 #include "core/records.h"
+#include "map/maker/map_writer.h"
 #include "map/map_view.h"
-#include "map/map_writer.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <string>
 
 #include "gps/byte_source.h"
-#include "gps/nmea_synth.h"
 #include "gps/reader_loop.h"
 #include "gps/recording.h"
+#include "gps/sim/nmea_synth.h"
 
 namespace {
 

@@ -343,6 +343,9 @@ struct CommandBarSpec {
     std::span<const ColorRef> palette;  // 16 colours
     std::span<const CommandButton> buttons;
 };
+// The strip's height over the top of the client area: the map is drawn
+// under it, so text meant to stay visible starts below it.
+inline constexpr int kCommandBarHeight = 23;  // px
 // Creates the strip at the top of the client area. Every button starts
 // enabled and unchecked. A press of an enabled button sends its command; a
 // check button flips its checked bit first.
@@ -366,7 +369,9 @@ struct MenuBarSpec {
     std::u16string rightText;   // the right soft key, sends `rightCommand`
     int rightCommand = 0;
 };
-// The soft-key bar below the client area. False when it cannot be made.
+// The height the window gives up for the soft-key bar below its client area.
+inline constexpr int kSoftKeyBarHeight = 26;  // px
+// Creates the soft-key bar. False when it cannot be made.
 bool CreateMenuBar(WindowHandle window, const MenuBarSpec& shape);
 
 // ------------------------------------------------------ notification icon

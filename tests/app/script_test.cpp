@@ -15,10 +15,12 @@ TEST(Script, EveryActionParsesWithItsNumbersAndText) {
     ASSERT_EQ(p.error, "");
     ASSERT_EQ(p.actions.size(), 6u);
     EXPECT_EQ(p.actions[0].kind, ScriptActionKind::Command);
-    EXPECT_EQ(p.actions[0].a, 40003);
+    EXPECT_EQ(p.actions[0].id, 40003);
     EXPECT_EQ(p.actions[0].line, 2);
     EXPECT_EQ(p.actions[1].kind, ScriptActionKind::Hold);
-    EXPECT_EQ(p.actions[1].c, 1000);
+    EXPECT_EQ(p.actions[1].x, 10);
+    EXPECT_EQ(p.actions[1].y, 20);
+    EXPECT_EQ(p.actions[1].ms, 1000);
     EXPECT_EQ(p.actions[1].line, 4);
     EXPECT_EQ(p.actions[2].text, "정상 1호");
     EXPECT_EQ(p.actions[3].text, "/tmp/my map.bex");

@@ -10,7 +10,7 @@
 
 #include "core/text.h"
 #include "e2e/process_rig.h"
-#include "gps/nmea_synth.h"
+#include "gps/sim/nmea_synth.h"
 #include "gps/track_format.h"
 
 namespace {

@@ -23,8 +23,6 @@ class QMouseEvent;
 
 namespace qtbackend {
 
-constexpr int kSoftKeyBarHeight = 26;   // px below the client area
-constexpr int kCommandBarHeight = 23;   // px, over the top of the client area
 constexpr int kTitleStripHeight = 26;   // px, full-screen dialogs
 constexpr int kCaptionHeight = 18;      // px, small dialogs
 
