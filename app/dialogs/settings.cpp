@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/app_state.h"
-#include "app/gps_commands.h"
+#include "app/dialogs/dialogs.h"
+#include "app/gps_link.h"
 #include "core/cp949.h"
 #include "core/device_path.h"
 #include "gps/settings_choices.h"
@@ -35,12 +35,6 @@ void Store(char16_t (&field)[N], std::u16string_view text) {
     std::fill(field, field + N, u'\0');
     std::copy_n(text.begin(), std::min(text.size(), N - 1), field);
 }
-
-// The settings the dialog opened with, for the change test on OK.
-struct Opened {
-    std::u16string portName;
-    int baudRate = 0;
-};
 
 void Fill(WindowHandle dialog, SettingsDialogContext& context, const Settings& s) {
     const bool gpsd = context.gpsdListening ? context.gpsdListening() : false;
@@ -108,7 +102,7 @@ Settings Read(WindowHandle dialog, const Settings& opened, bool& folderChosen) {
     return s;
 }
 
-bool OnOk(WindowHandle dialog, SettingsDialogContext& context, const Opened& opened) {
+bool OnOk(WindowHandle dialog, SettingsDialogContext& context) {
     bool folderChosen = true;
     const Settings chosen = Read(dialog, context.settings->Get(), folderChosen);
     if (!folderChosen) {
@@ -126,7 +120,8 @@ bool OnOk(WindowHandle dialog, SettingsDialogContext& context, const Opened& ope
     }
     context.settings->Set(chosen);
     const bool linkChanged =
-        Text(chosen.portName, std::size(chosen.portName)) != opened.portName || chosen.baudRate != opened.baudRate;
+        Text(chosen.portName, std::size(chosen.portName)) != context.openedPortName ||
+        chosen.baudRate != context.openedBaudRate;
     if (linkChanged && context.reopenPort) context.reopenPort();
     if (context.mainWindow) InvalidateRect(context.mainWindow, false);
     return true;
@@ -134,44 +129,51 @@ bool OnOk(WindowHandle dialog, SettingsDialogContext& context, const Opened& ope
 
 }  // namespace
 
+bool SettingsDialogProc(SettingsDialogContext& context, WindowHandle dialog, const Message& message) {
+    if (message.kind == MessageKind::InitDialog) {
+        SHInitDialog(dialog);
+        // The file's values, not those in memory: a measuring mode's
+        // switched-off re-centring comes back even on Cancel.
+        Settings s = context.settings->Get();
+        const SettingsLoad load = LoadSettings(context.configFile, s);
+        if (load != SettingsLoad::kCannotOpen) context.settings->Set(s);
+        context.openedPortName = Text(s.portName, std::size(s.portName));
+        context.openedBaudRate = s.baudRate;
+        Fill(dialog, context, s);
+        if (load == SettingsLoad::kFolderRefused) MessageBox(dialog, kFolderRefusedMessage, kCaptionNotice);
+        return true;
+    }
+    if (message.kind != MessageKind::Command) return false;
+    if (message.command == kIdOk) {
+        if (OnOk(dialog, context)) EndDialog(dialog, 1);
+        return true;
+    }
+    if (message.command == kIdCancel) {
+        EndDialog(dialog, 0);
+        return true;
+    }
+    return false;
+}
+
 int SettingsDialog(WindowHandle owner, SettingsDialogContext& context) {
-    Opened opened;
-    return DialogBox(107, owner, [&context, &opened](WindowHandle dialog, const Message& message) {
-        if (message.kind == MessageKind::InitDialog) {
-            SHInitDialog(dialog);
-            // The file's values, not those in memory: a measuring mode's
-            // switched-off re-centring comes back even on Cancel.
-            Settings s = context.settings->Get();
-            const SettingsLoad load = LoadSettings(context.configFile, s);
-            if (load != SettingsLoad::kCannotOpen) context.settings->Set(s);
-            opened.portName = Text(s.portName, std::size(s.portName));
-            opened.baudRate = s.baudRate;
-            Fill(dialog, context, s);
-            if (load == SettingsLoad::kFolderRefused) MessageBox(dialog, kFolderRefusedMessage, kCaptionNotice);
-            return true;
-        }
-        if (message.kind != MessageKind::Command) return false;
-        if (message.command == kIdOk) {
-            if (OnOk(dialog, context, opened)) EndDialog(dialog, 1);
-            return true;
-        }
-        if (message.command == kIdCancel) {
-            EndDialog(dialog, 0);
-            return false;
-        }
-        return false;
+    return DialogBox(107, owner, [&context](WindowHandle dialog, const Message& message) {
+        return SettingsDialogProc(context, dialog, message);
     });
 }
 
-void OpenSettingsDialog(WindowHandle window) {
-    AppState& app = App();
+SettingsDialogContext ProgramSettingsContext(AppState& app, WindowHandle window) {
     SettingsDialogContext context;
     context.settings = &app.settings;
-    context.configFile = ProgramFile(kSettingsFileName);
+    context.configFile = ProgramFile(app, kSettingsFileName);
     context.programFolder = app.programFolder;
     context.storageRoot = StorageRoot();
     context.mainWindow = window;
-    context.reopenPort = [window] { ReopenGpsLink(window); };
+    context.reopenPort = [&app] { ReopenGpsLink(app); };
     context.gpsdListening = [] { return GpsdListening(); };
+    return context;
+}
+
+void SettingsCommand(AppState& app, WindowHandle window) {
+    SettingsDialogContext context = ProgramSettingsContext(app, window);
     SettingsDialog(window, context);
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <string>
 
 #include "core/platform/platform.h"
 #include "gps/settings.h"
@@ -17,6 +18,10 @@ struct SettingsDialogContext {
     WindowHandle mainWindow = nullptr;        // invalidated after OK
     std::function<void()> reopenPort;         // close, 1000 ms, open
     std::function<bool()> gpsdListening;      // asked once per opening for the "GPSD:" entry
+    // Filled as the dialog opens: the port and speed of the file, for the
+    // change test on OK.
+    std::u16string openedPortName;
+    int openedBaudRate = 0;
 };
 
 // Runs the dialog modally over `owner`: it shows the values of the file,
@@ -24,5 +29,6 @@ struct SettingsDialogContext {
 // the port when the port or the speed changed. 1 after OK, 0 after Cancel.
 int SettingsDialog(WindowHandle owner, SettingsDialogContext& context);
 
-// Command 40011 with the program's own settings, files and link.
-void OpenSettingsDialog(WindowHandle window);
+struct AppState;
+// The program's own settings, files and link, with `window` as the owner.
+SettingsDialogContext ProgramSettingsContext(AppState& app, WindowHandle window);
