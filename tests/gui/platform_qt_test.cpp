@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QImage>
+#include <QLocale>
 #include <QThread>
 #include <QTimer>
 
@@ -268,4 +270,30 @@ TEST(QtDrawing, MemorySurfacesDrawWithoutAWindow) {
     EXPECT_EQ(c, Rgb(255, 255, 255));
     EXPECT_FALSE(ReadSurfacePixel(surface, 480, 0, c));
     DestroyMemorySurface(surface);
+}
+
+TEST(QtApplication, QtsOwnTextsAreKoreanWhateverTheLocale) {
+    TestApp();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(InstallKoreanTranslations()) << "Qt's Korean catalogues (qt6-translations-l10n) are missing";
+    EXPECT_EQ(QLocale().language(), QLocale::Korean);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("취소"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("다음에서 찾기:"));
+}
+
+TEST(QtApplication, DefaultScaleIsTheLargestWholeOneUpToTwoThatFits) {
+    // Legend: window at scale 1, free area of the screen, scale.
+    struct Case {
+        int w, h, freeW, freeH, scale;
+    };
+    static const Case kCases[] = {
+        {248, 334, 1920, 1040, 2},  // a full-HD desktop
+        {248, 334, 496, 668, 2},    // exactly fits at 2
+        {248, 334, 496, 667, 1},    // one pixel short
+        {248, 334, 640, 472, 1},    // 1280 x 1024 at a device pixel ratio of 2, panel off
+        {248, 334, 3840, 2100, 2},  // never more than 2 by default
+        {248, 334, 100, 100, 1},    // too small even at 1: 1
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(FittingScale(c.w, c.h, c.freeW, c.freeH), c.scale) << c.freeW << "x" << c.freeH;
 }
