@@ -6,18 +6,18 @@ namespace {
 
 using S = CommandButtonStyle;
 constexpr std::array kButtons{
-    CommandButton{0, 40100, S::Button, 0},    // zoom in
-    CommandButton{1, 40110, S::Button, 0},    // zoom out
-    CommandButton{-1, 0, S::Separator, 5},
-    CommandButton{2, 40130, S::Button, 0},    // screen off
-    CommandButton{-1, 0, S::Separator, 5},
-    CommandButton{3, 40135, S::Check, 0},     // target point
-    CommandButton{-1, 0, S::Separator, 10},
-    CommandButton{4, 40036, S::Button, 0},    // hike summary
-    CommandButton{5, 40140, S::Button, 0},    // registered points
-    CommandButton{6, 40038, S::Button, 0},    // altitude profile
-    CommandButton{7, 40040, S::Button, 0},    // trail progress
-    CommandButton{8, 40042, S::Check, 0},     // distance measuring
+    CommandButton{0, 40100, S::Button, 0, u"확대"},
+    CommandButton{1, 40110, S::Button, 0, u"축소"},
+    CommandButton{-1, 0, S::Separator, 5, {}},
+    CommandButton{2, 40130, S::Button, 0, u"화면 끄기"},
+    CommandButton{-1, 0, S::Separator, 5, {}},
+    CommandButton{3, 40135, S::Check, 0, u"목표점 설정/해제"},
+    CommandButton{-1, 0, S::Separator, 10, {}},
+    CommandButton{4, 40036, S::Button, 0, u"산행 정보"},
+    CommandButton{5, 40140, S::Button, 0, u"등록지점 목록"},
+    CommandButton{6, 40038, S::Button, 0, u"고도 그래프"},
+    CommandButton{7, 40040, S::Button, 0, u"등산로 진행 상황"},
+    CommandButton{8, 40042, S::Check, 0, u"거리 측정"},
 };
 
 // The 16 colours of a 4-bit bitmap.

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <filesystem>
@@ -15,10 +17,16 @@
 #include "app/main_window.h"
 #include "app/dialogs/dialogs.h"
 #include "core/platform/backend.h"
+#include "resources/command_bar.h"
 #include "resources/dialog_templates.h"
 #include "tests/gui/qt_test_app.h"
 
 namespace {
+
+AppState& TheApp() {
+    static AppState app;
+    return app;
+}
 
 // The real main window, made once for the whole process.
 WindowHandle TheWindow() {
@@ -26,7 +34,7 @@ WindowHandle TheWindow() {
         TestApp();
         const auto folder = std::filesystem::path(VORNEKA_BINARY_DIR) / "gui-program-folder";
         std::filesystem::create_directories(folder);
-        static AppState app;
+        AppState& app = TheApp();
         app.requestedFolder = folder;
         // No receiver here: opening the link would stop at its port message.
         app.linkPending = false;
@@ -296,4 +304,35 @@ TEST(QtApplication, DefaultScaleIsTheLargestWholeOneUpToTwoThatFits) {
     };
     for (const Case& c : kCases)
         EXPECT_EQ(FittingScale(c.w, c.h, c.freeW, c.freeH), c.scale) << c.freeW << "x" << c.freeH;
+}
+
+TEST(QtWindow, CommandBarButtonsNameTheirCommandAndTheWheelZooms) {
+    TheWindow();
+    auto* zoomIn = QtMainFrame()->findChild<QToolButton*>(QStringLiteral("button40100"));
+    ASSERT_NE(zoomIn, nullptr);
+    EXPECT_EQ(zoomIn->toolTip(), QStringLiteral("확대"));
+    for (const CommandButton& b : CommandBarButtons()) {
+        if (b.style == CommandButtonStyle::Separator) continue;
+        auto* button = QtMainFrame()->findChild<QToolButton*>(QStringLiteral("button%1").arg(b.command));
+        ASSERT_NE(button, nullptr) << b.command;
+        EXPECT_FALSE(button->toolTip().isEmpty()) << b.command;
+    }
+
+    QWidget* surface = QtMainFrame()->childAt(120, 150);
+    ASSERT_NE(surface, nullptr);
+    double& zoom = TheApp().map.screen.view.zoom;
+    zoom = 1;
+    auto turn = [&](int eighths) {
+        QWheelEvent e(QPointF(120, 150), QPointF(surface->mapToGlobal(QPoint(120, 150))), QPoint(),
+                      QPoint(0, eighths), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &e);
+    };
+    turn(120);  // one notch away from the user: 40100
+    EXPECT_DOUBLE_EQ(zoom, 1.3);
+    turn(60);   // half a notch of a touchpad: nothing yet
+    EXPECT_DOUBLE_EQ(zoom, 1.3);
+    turn(60);
+    EXPECT_DOUBLE_EQ(zoom, 1.3 * 1.3);
+    turn(-240);  // two notches back: 40110 twice
+    EXPECT_NEAR(zoom, 1.0, 1e-12);
 }
