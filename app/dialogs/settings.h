@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/platform/platform.h"
-#include "gps/settings.h"
+#include "core/settings.h"
 
 // What the dialog works on; the program passes its own, tests their own.
 struct SettingsDialogContext {
