@@ -139,3 +139,17 @@ TEST(SettingsE2E, ASettingsFileThatCannotBeWrittenIsToldAndTheDialogStaysOpen) {
     EXPECT_NE(log.find("answer ok\ndialog-close 107 0\n"), std::string::npos) << log;  // Cancel, after the refusal
     EXPECT_TRUE(std::filesystem::is_directory(dir / "program" / "VornekaA.cfg"));
 }
+
+TEST(ScreenOffE2E, TheShippedProgramSaysWhenItCannotSwitchTheScreenOff) {
+    const std::filesystem::path program = std::filesystem::path(VORNEKA_BINARY_DIR) / "ScreenOff.exe";
+    ASSERT_TRUE(std::filesystem::exists(program));
+    EXPECT_NE(std::filesystem::status(program).permissions() & std::filesystem::perms::owner_exec,
+              std::filesystem::perms::none);
+    // No display of any kind: nothing to switch off, and it says so.
+    const auto dir = FreshFolder("screenoff-shipped");
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + program.string() + "' >'" +
+                                (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_EQ(ReadWholeFile(dir / "err").rfind("ScreenOff.exe: 이 화면을 끄는 표준 명령이 없습니다", 0), 0u);
+}
