@@ -172,6 +172,10 @@ std::intptr_t MainWindowProc(AppState& app, WindowHandle window, const Message& 
         case MessageKind::KeyDown: MapKeyDown(window, app.map, app.hike, app.settings.Get(), message.key); return 0;
         case MessageKind::Paint: OnPaint(app, window); return 0;
         case MessageKind::EndSession: OnEndSession(app); return 0;
+        case MessageKind::Wheel:
+            // Each notch zooms as the command-bar buttons do.
+            for (int i = 0; i < std::abs(message.wheelSteps); ++i) ZoomCommand(app, window, message.wheelSteps > 0);
+            return 0;
         default: return DefWindowProc(window, message);
     }
 }

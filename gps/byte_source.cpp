@@ -119,6 +119,7 @@ public:
 
     PortOpenResult Open() {
         ClosePort();
+        if (options_.resolveAgain) target_ = options_.resolveAgain();
         if (target_.kind == PortKind::Gpsd) {
             fd_ = ConnectGpsd(options_.gpsd);
             return fd_ >= 0 ? PortOpenResult::Opened : PortOpenResult::OpenFailed;
@@ -277,8 +278,10 @@ std::unique_ptr<ByteSource> OpenPortSource(const PortTarget& target, const PortO
                                            PortOpenResult& result) {
     auto source = std::make_unique<PortSource>(target, options);
     result = source->Open();
-    if (result != PortOpenResult::Opened) return nullptr;
-    return source;
+    if (result == PortOpenResult::Opened) return source;
+    const bool keepLooking = result == PortOpenResult::OpenFailed && options.reconnect && options.waitForDevice &&
+                             target.kind != PortKind::Unknown;
+    return keepLooking ? std::move(source) : nullptr;
 }
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path) {

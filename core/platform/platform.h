@@ -133,6 +133,7 @@ enum class MessageKind : std::uint8_t {
     EndSession,     // the system ends the program (SIGTERM, SIGINT, a logout that allows no
                     // questions): save what must not be lost, ask nothing. Dialogs still open
                     // are then cancelled and the window destroyed.
+    Wheel,          // wheelSteps: the mouse wheel turned over the client area
 };
 
 enum class SizeKind : std::uint8_t { Restored, Minimized, Maximized };
@@ -167,6 +168,7 @@ struct Message {
     SizeKind sizeKind = SizeKind::Restored;  // Size
     int width = 0, height = 0; // Size: client px
     bool active = false;       // Activate
+    int wheelSteps = 0;        // Wheel: whole notches, positive away from the user
 };
 
 inline Message CommandMessage(int command, int notify = kNotifyClicked) {
@@ -328,6 +330,7 @@ struct CommandButton {
     int command = 0;      // sent on press
     CommandButtonStyle style = CommandButtonStyle::Button;
     int separatorWidth = 0;  // px, separators only
+    std::u16string_view toolTip;  // the command's name, shown when the pointer rests on the button
 };
 // Button state bits, as the command bar keeps them.
 constexpr std::uint8_t kButtonChecked = 0x01;

@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const CommandButton kTargetButton[] = {{3, kCmdTarget, CommandButtonStyle::Check}};
+const CommandButton kTargetButton[] = {{3, kCmdTarget, CommandButtonStyle::Check, 0, {}}};
 
 // A window, the map state a load fills, and the files it reads.
 class MapLoad : public ::testing::Test {

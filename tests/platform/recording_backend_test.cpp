@@ -250,10 +250,10 @@ TEST(CommandButtons, CheckButtonsFlipAndGreyedButtonsTakeNoPress) {
     };
     WindowHandle window = CreateMainWindow(shape);
     const CommandButton buttons[] = {
-        {0, 40100, CommandButtonStyle::Button, 0},
-        {-1, 0, CommandButtonStyle::Separator, 5},
-        {2, 40130, CommandButtonStyle::Button, 0},
-        {3, 40135, CommandButtonStyle::Check, 0},
+        {0, 40100, CommandButtonStyle::Button, 0, {}},
+        {-1, 0, CommandButtonStyle::Separator, 5, {}},
+        {2, 40130, CommandButtonStyle::Button, 0, {}},
+        {3, 40135, CommandButtonStyle::Check, 0, {}},
     };
     ASSERT_TRUE(CreateCommandBar(window, {{}, {}, buttons}));
     EXPECT_EQ(GetCommandButtonState(40135), kButtonEnabled);
