@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "core/platform/recording_backend.h"
 #include "core/records.h"
 #include "core/text.h"
 #include "geo/distance.h"
@@ -57,6 +58,26 @@ inline void AddTrailPoint(PointerStore<TrailPoint>& store, double lon, double la
         CopyField(p.name, name);
     });
 }
+
+// The recorded calls of one drawing on a 240 x 268 window.
+struct RecordedCanvas {
+    RecordingBackend backend;
+    WindowHandle window = nullptr;
+    RecordedCanvas() {
+        WindowSpec shape;
+        shape.proc = [](WindowHandle w, const Message& m) -> std::intptr_t { return DefWindowProc(w, m); };
+        window = CreateMainWindow(shape);
+        SetClientSize(window, 240, 268);
+        backend.TakeDrawing(window);
+    }
+    template <typename Draw>
+    std::vector<std::string> Record(Draw&& draw) {
+        DeviceContext* dc = GetDC(window);
+        draw(dc);
+        ReleaseDC(window, dc);
+        return backend.TakeDrawing(window);
+    }
+};
 
 #ifdef VORNEKA_SOURCE_DIR
 inline std::string GoldenPath(const std::string& name) {
