@@ -5,7 +5,6 @@
 
 #include "app/app_state.h"
 #include "app/script_runner.h"
-#include "app/window_handlers.h"
 #include "core/platform/backend.h"
 #include "core/platform/driver.h"
 
@@ -15,6 +14,7 @@ constexpr int kFixPollMs = 20;
 
 struct Runner {
     std::vector<ScriptAction> actions;
+    const AppState* app = nullptr;
     std::size_t next = 0;
     int status = 0;
     bool finishing = false;
@@ -65,13 +65,13 @@ void Fail(const ScriptAction& a, const std::string& why) {
 }
 
 void WaitForFixes(std::size_t index, int target, std::int64_t deadline) {
-    if (RecordedFixCountForScript() >= static_cast<unsigned>(target)) {
+    if (RecordedFixCount(gRunner.app->recorder) >= static_cast<unsigned>(target)) {
         Later(0);
         return;
     }
     if (MonotonicMilliseconds() >= deadline) {
         Fail(gRunner.actions[index], "fewer than " + std::to_string(target) + " fixes were recorded in time (" +
-                                         std::to_string(RecordedFixCountForScript()) + ")");
+                                         std::to_string(RecordedFixCount(gRunner.app->recorder)) + ")");
         return;
     }
     RunLater(kFixPollMs, [index, target, deadline] { WaitForFixes(index, target, deadline); });
@@ -194,8 +194,9 @@ void Step() {
 
 }  // namespace
 
-void StartScript(std::vector<ScriptAction> actions) {
+void StartScript(std::vector<ScriptAction> actions, const AppState& app) {
     gRunner.actions = std::move(actions);
+    gRunner.app = &app;
     gRunner.next = 0;
     // The first action waits for the first paint of the window.
     RunLater(50, Step);

@@ -2,6 +2,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -18,7 +19,8 @@ public:
     Converter& operator=(const Converter&) = delete;
 
     // Converts `in`; on a sequence it cannot convert it appends `replacement`
-    // and skips `skip(rest)` input bytes.
+    // and skips that sequence, whose length `skip(rest)` gives for a
+    // non-empty rest.
     template <typename Skip>
     std::string Run(std::string_view in, std::string_view replacement, Skip skip) {
         std::string out;
@@ -26,6 +28,7 @@ public:
         iconv(handle_, nullptr, nullptr, nullptr, nullptr);
         char* src = const_cast<char*>(in.data());
         std::size_t srcLeft = in.size();
+        const char* lastError = nullptr;
         char buffer[512];
         while (srcLeft > 0) {
             char* dst = buffer;
@@ -36,19 +39,41 @@ public:
             if (errno == E2BIG) continue;
             // EILSEQ or EINVAL (a cut sequence at the end): replace and go on.
             out.append(replacement);
-            const std::size_t n = skip(std::string_view(src, srcLeft));
+            iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+            // glibc consumes some undefined CP949 pairs (A2 E8) before it
+            // reports them, leaving `src` past the bad pair, at the very end
+            // or on a good character: then there is nothing to skip.
+            if (srcLeft == 0) break;
+            const std::size_t n = std::min(skip(std::string_view(src, srcLeft)), srcLeft);
+            if (src != lastError && ConvertsAlone(src, n)) {
+                lastError = src;
+                continue;
+            }
             src += n;
             srcLeft -= n;
-            iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+            lastError = src;
         }
         return out;
     }
 
 private:
+    // Whether the `n` bytes at `at` convert on their own.
+    bool ConvertsAlone(const char* at, std::size_t n) {
+        char* src = const_cast<char*>(at);
+        std::size_t srcLeft = n;
+        char buffer[16];
+        char* dst = buffer;
+        std::size_t dstLeft = sizeof buffer;
+        const std::size_t rc = iconv(handle_, &src, &srcLeft, &dst, &dstLeft);
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        return rc != static_cast<std::size_t>(-1) && srcLeft == 0;
+    }
+
     iconv_t handle_;
 };
 
 std::size_t Utf8SequenceLength(std::string_view rest) {
+    if (rest.empty()) return 0;
     const auto lead = static_cast<unsigned char>(rest[0]);
     std::size_t n = 1;
     if (lead >= 0xF0) n = 4;

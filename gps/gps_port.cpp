@@ -52,13 +52,3 @@ void GpsReaderThread(GpsLink& link) {
     RunReaderLoop(*link.port, link.loop, env, link.running, kReaderLineSleep);
     link.readerEnded.store(true);
 }
-
-GpsLink& ProgramGpsLink() {
-    static GpsLink link;
-    return link;
-}
-
-Recorder& ProgramRecorder() {
-    static Recorder recorder;
-    return recorder;
-}

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "core/text.h"
+#include "map/bmp_header.h"
+#include "map/map_limits.h"
 
 namespace {
 
@@ -70,6 +72,11 @@ MapFileResult CheckHeader(std::span<const std::uint8_t> bytes, std::uint64_t fil
     if (fileSize < UsedBytes(header, trailsIncluded)) return MapFileResult::ReadError;
     if (!ReferencePointsUsable(ReferencePointsOf(header))) return MapFileResult::BadReferencePoints;
     return MapFileResult::Loaded;
+}
+
+// The picture judged by its headers alone, before its pixels are read.
+bool BitmapAcceptable(std::span<const std::uint8_t> bitmapHead, std::uint32_t bitmapBytes) {
+    return JudgeBmpImage(bitmapHead, bitmapBytes, kMaxMapPixels) == BmpVerdict::Acceptable;
 }
 
 // read(2) until `size` bytes or the end; false on an error or a short file.
@@ -144,12 +151,21 @@ MapFileResult ReadMapFile(const std::string& path, bool trailsIncluded, MapFileB
     const MapFileResult checked = CheckHeader({head, headSize}, fileSize, trailsIncluded, header);
     if (checked != MapFileResult::Loaded) return checked;
 
+    // A picture too large to load, or a length no picture of its size
+    // needs, is refused from its headers before gigabytes are read.
+    std::uint8_t bitmapHead[kBmpHeadersBytes];
+    const std::size_t bitmapHeadSize = header.bitmapBytes < kBmpHeadersBytes ? header.bitmapBytes : kBmpHeadersBytes;
+    if (!ReadFully(fd.get(), bitmapHead, bitmapHeadSize)) return MapFileResult::ReadError;
+    if (!BitmapAcceptable({bitmapHead, bitmapHeadSize}, header.bitmapBytes)) return MapFileResult::ReadError;
+
     const std::uint64_t used = UsedBytes(header, trailsIncluded);
     if (used > SIZE_MAX) return MapFileResult::ReadError;
     auto data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(used));
     std::memcpy(data.get(), head, kMapHeaderBytes);
+    std::memcpy(data.get() + kMapHeaderBytes, bitmapHead, bitmapHeadSize);
+    const std::size_t done = kMapHeaderBytes + bitmapHeadSize;
     // A file that shrinks while it is read (a card pulled) ends short here.
-    if (!ReadFully(fd.get(), data.get() + kMapHeaderBytes, static_cast<std::size_t>(used) - kMapHeaderBytes)) {
+    if (!ReadFully(fd.get(), data.get() + done, static_cast<std::size_t>(used) - done)) {
         return MapFileResult::ReadError;
     }
     out.data = std::move(data);

@@ -94,7 +94,9 @@ struct MapFileBytes {
 };
 // Reads the file at `path` (UTF-8). The header is read first and checked
 // against the file's size, so a count far beyond the file allocates
-// nothing; then exactly the used parts are read, without zero-filling the
+// nothing; the picture's own headers next, so that a picture of more than
+// kMaxMapPixels, or a bitmapBytes longer than a picture of its size needs,
+// is refused (ReadError) before it is read; then exactly the used parts are read, without zero-filling the
 // buffer (a large map's bitmap is a hundred megabytes). On Loaded, `out`
 // holds a buffer that ParseMapFile accepts; otherwise `out` is untouched.
 MapFileResult ReadMapFile(const std::string& path, bool trailsIncluded, MapFileBytes& out);

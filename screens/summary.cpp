@@ -1,5 +1,7 @@
 #include "screens/summary.h"
 
+#include "screens/screens.h"
+
 #include <cmath>
 
 #include "core/cp949.h"
@@ -152,4 +154,15 @@ bool SummaryPageProc(WindowHandle dialog, const Message& message, SummarySources
             return false;
         default: return false;
     }
+}
+
+bool SummaryScreenProc(AppState& app, WindowHandle dialog, const Message& message) {
+    SummarySources sources{app.hike, app.clock, RecordedFixCount(app.recorder)};
+    return SummaryPageProc(dialog, message, sources);
+}
+
+void SummaryCommand(AppState& app, WindowHandle window) {
+    DialogBox(kSummaryTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
+        return SummaryScreenProc(app, dialog, message);
+    });
 }

@@ -1,5 +1,7 @@
 #include "screens/trail_progress.h"
 
+#include "screens/screens.h"
+
 #include <cmath>
 
 #include "core/cp949.h"
@@ -281,11 +283,7 @@ bool TrailProgressListProc(WindowHandle dialog, const Message& message, TrailPro
             // A tap on the page beside the list turns to the graphic, over the
             // main window: the list closes and the graphic opens in its place.
             EndDialog(dialog, kIdOk);
-            WindowHandle owner = sources.mainWindow;
-            DialogBox(kTrailGraphicTemplateId, owner,
-                      [&sources](WindowHandle graphic, const Message& m) {
-                          return TrailProgressGraphicProc(graphic, m, sources);
-                      });
+            if (sources.openGraphic) sources.openGraphic();
             return true;
         }
         default: return false;
@@ -327,4 +325,32 @@ bool TrailProgressGraphicProc(WindowHandle dialog, const Message& message, Trail
             return true;
         default: return false;
     }
+}
+
+// ---------------------------------------------------------------- wiring
+
+namespace {
+
+TrailProgressSources SourcesOf(AppState& app) {
+    return TrailProgressSources{app.hike,  app.map.screen.georef, app.map.screen.view.zoom,
+                                app.trailGraphic, app.mainWindow, [&app] {
+                                    DialogBox(kTrailGraphicTemplateId, app.mainWindow,
+                                              [&app](WindowHandle graphic, const Message& m) {
+                                                  TrailProgressSources sources = SourcesOf(app);
+                                                  return TrailProgressGraphicProc(graphic, m, sources);
+                                              });
+                                }};
+}
+
+}  // namespace
+
+bool TrailProgressScreenProc(AppState& app, WindowHandle dialog, const Message& message) {
+    TrailProgressSources sources = SourcesOf(app);
+    return TrailProgressListProc(dialog, message, sources);
+}
+
+void TrailProgressCommand(AppState& app, WindowHandle window) {
+    DialogBox(kTrailListTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
+        return TrailProgressScreenProc(app, dialog, message);
+    });
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,7 +90,8 @@ struct TrailProgressSources {
     const MapGeoref& georef;
     double mapZoom = 1.0;
     GraphicView& view;
-    WindowHandle mainWindow = nullptr;
+    WindowHandle mainWindow = nullptr;  // the graphic lays itself out on its client area
+    std::function<void()> openGraphic;  // runs the graphic over the main window
 };
 bool TrailProgressListProc(WindowHandle dialog, const Message& message, TrailProgressSources& sources);
 bool TrailProgressGraphicProc(WindowHandle dialog, const Message& message, TrailProgressSources& sources);

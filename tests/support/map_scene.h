@@ -40,5 +40,9 @@ struct MapScene {
     void SetFix(double lon, double lat);
 };
 
+// Gives `screen` the scene's map: its georeference, a white 400 x 800
+// bitmap, zoom 1 at origin 0, published.
+void LoadSceneMap(MapScreen& screen);
+
 // The lines of `lines` that start with `call`.
 std::vector<std::string> CallsOf(const std::vector<std::string>& lines, const std::string& call);
