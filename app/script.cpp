@@ -129,10 +129,10 @@ bool ParseLine(std::string_view line, ScriptAction& a, std::string& why) {
         why = "expected clock YYYY-MM-DD HH:MM:SS";
         return false;
     }
-    if (verb == "quit") {
-        a.kind = K::Quit;
+    if (verb == "quit" || verb == "texts") {
+        a.kind = verb == "quit" ? K::Quit : K::Texts;
         if (Trim(rest).empty()) return true;
-        why = "expected quit";
+        why = std::string("expected ") + std::string(verb);
         return false;
     }
     why = "unknown action \"" + std::string(verb) + "\"";

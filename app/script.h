@@ -6,7 +6,10 @@
 //   answer ok|yes|no|cancel | answer-file PATH|cancel
 //   select ID INDEX | check ID 0|1 | type ID TEXT | press ID
 //   wait MS | wait-fixes N TIMEOUT_MS | clock YYYY-MM-DD HH:MM:SS
-//   screenshot PATH | resize W H | quit
+//   screenshot PATH | texts | resize W H | quit
+//
+// `texts` logs each text the open dialog (or else the window) shows, drawn
+// since its last paint or in its list boxes: "text X Y STRING", UTF-8.
 #pragma once
 
 #include <string>
@@ -17,7 +20,7 @@
 
 enum class ScriptActionKind {
     Command, Down, Move, Up, Tap, Hold, Key, Answer, AnswerFile, Select, Check, Type, Press,
-    Wait, WaitFixes, Clock, Screenshot, Resize, Quit,
+    Wait, WaitFixes, Clock, Screenshot, Texts, Resize, Quit,
 };
 
 struct ScriptAction {
