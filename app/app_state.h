@@ -19,13 +19,14 @@
 
 #include "app/name_store.h"
 #include "app/stylus.h"
+#include "core/captions.h"
 #include "core/platform/platform.h"
 #include "core/records.h"
+#include "core/settings.h"
 #include "geo/elapsed_time.h"
 #include "gps/gps_port.h"
 #include "gps/live_display.h"
 #include "gps/recording.h"
-#include "gps/settings.h"
 #include "screens/altitude_profile.h"
 #include "screens/trail_progress.h"
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/bmp_header.h"
 #include "core/platform/qt/qt_backend.h"
 
 namespace qtbackend {
@@ -18,19 +19,15 @@ namespace qtbackend {
 // Null for any other kind (or a picture whose rows do not fit the data),
 // which goes to Qt's reader.
 QImage DecodePlain24BitBmp(std::span<const std::uint8_t> bmp, std::uint64_t maxPixels) {
-    auto u16 = [&](std::size_t at) { return static_cast<std::uint32_t>(bmp[at] | bmp[at + 1] << 8); };
-    auto u32 = [&](std::size_t at) { return u16(at) | u16(at + 2) << 16; };
-    if (bmp.size() < 54 || bmp[0] != 'B' || bmp[1] != 'M') return {};
-    const std::uint32_t offset = u32(10), infoSize = u32(14);
-    const auto width = static_cast<std::int32_t>(u32(18));
-    const auto storedHeight = static_cast<std::int32_t>(u32(22));
-    if (infoSize < 40 || u16(26) != 1 || u16(28) != 24 || u32(30) != 0) return {};
-    if (width <= 0 || storedHeight == 0 || storedHeight == INT32_MIN) return {};
-    const bool topDown = storedHeight < 0;
-    const std::int32_t height = topDown ? -storedHeight : storedHeight;
+    const BmpInfo info = ReadBmpInfo(bmp);
+    if (!info.valid || info.headerBytes < 40 || info.planes != 1 || info.bitsPerPixel != 24 || info.compression != 0)
+        return {};
+    const std::uint32_t offset = info.pixelOffset, infoSize = info.headerBytes;
+    const std::int32_t width = info.width, height = info.height;
+    const bool topDown = info.topDown;
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPixels) return {};
     const std::uint64_t stride = (static_cast<std::uint64_t>(width) * 3 + 3) & ~std::uint64_t{3};
-    if (offset < 14 + infoSize || offset > bmp.size() || (bmp.size() - offset) / stride < static_cast<std::uint64_t>(height))
+    if (offset < std::uint64_t{14} + infoSize || offset > bmp.size() || (bmp.size() - offset) / stride < static_cast<std::uint64_t>(height))
         return {};
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) return {};

@@ -16,7 +16,7 @@
 #include "core/platform/backend.h"
 #include "core/platform/qt/qt_gui_thread.h"
 #include "core/platform/qt/qt_surface.h"
-#include "resources/dialog_templates.h"
+#include "core/platform/dialog_template.h"
 
 class QKeyEvent;
 class QMouseEvent;
