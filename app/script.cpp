@@ -132,16 +132,10 @@ bool ParseLine(std::string_view line, ScriptAction& a, std::string& why) {
         why = "expected clock YYYY-MM-DD HH:MM:SS";
         return false;
     }
-    if (verb == "controls") {
-        a.kind = K::Controls;
+    if (verb == "controls" || verb == "texts" || verb == "quit") {
+        a.kind = verb == "controls" ? K::Controls : verb == "texts" ? K::Texts : K::Quit;
         if (Trim(rest).empty()) return true;
-        why = "expected controls";
-        return false;
-    }
-    if (verb == "quit") {
-        a.kind = K::Quit;
-        if (Trim(rest).empty()) return true;
-        why = "expected quit";
+        why = std::string("expected ") + std::string(verb);
         return false;
     }
     why = "unknown action \"" + std::string(verb) + "\"";

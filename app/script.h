@@ -6,7 +6,7 @@
 //   answer ok|yes|no|cancel | answer-file PATH|cancel
 //   select ID INDEX | check ID 0|1 | type ID TEXT | press ID | controls
 //   wait MS | wait-fixes N TIMEOUT_MS | clock YYYY-MM-DD HH:MM:SS
-//   screenshot PATH | resize W H | quit
+//   screenshot PATH | texts | resize W H | quit
 //
 // `controls` logs every control of the open dialog in template order, one
 // line `control ID KIND STATE TEXT` each (KIND static, edit, button, check,
@@ -19,6 +19,9 @@
 // 5 s for an open dialog that has the control, since a dialog may open on a
 // worker thread after the command that asked for it; `command` waits as long
 // for a closing dialog to be gone.
+//
+// `texts` logs each text the open dialog (or else the window) shows, drawn
+// since its last paint or in its list boxes: "text X Y STRING", UTF-8.
 #pragma once
 
 #include <string>
@@ -29,7 +32,7 @@
 
 enum class ScriptActionKind {
     Command, Down, Move, Up, Tap, Hold, Key, Answer, AnswerFile, Select, Check, Type, Press,
-    Controls, Wait, WaitFixes, Clock, Screenshot, Resize, Quit,
+    Controls, Wait, WaitFixes, Clock, Screenshot, Texts, Resize, Quit,
 };
 
 struct ScriptAction {

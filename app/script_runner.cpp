@@ -7,6 +7,7 @@
 #include "app/dialog_controls.h"
 #include "app/script_runner.h"
 #include "core/platform/backend.h"
+#include "core/cp949.h"
 #include "core/platform/driver.h"
 
 namespace {
@@ -231,6 +232,14 @@ void Step() {
             WaitForFixes(index, a.fixes, MonotonicMilliseconds() + a.ms);
             return;
         case K::Clock: SetLocalClock(a.clock); break;
+        case K::Texts: {
+            WindowHandle dialog = TopDialog();
+            if (dialog && DialogIsClosing(dialog)) dialog = nullptr;
+            WindowHandle shown = dialog ? dialog : main;
+            for (const DrawnText& t : DrawnTexts(shown))
+                LogPlatformEvent("text " + std::to_string(t.x) + " " + std::to_string(t.y) + " " + Utf8FromUtf16(t.text));
+            break;
+        }
         case K::Screenshot:
             if (!SaveScreenshot(a.text)) return Fail(a, "cannot write " + a.text);
             break;
@@ -246,6 +255,7 @@ void Step() {
 }  // namespace
 
 void StartScript(std::vector<ScriptAction> actions, const AppState& app) {
+    KeepDrawnTexts(true);
     gRunner.actions = std::move(actions);
     gRunner.app = &app;
     gRunner.next = 0;

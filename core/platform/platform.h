@@ -32,6 +32,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/records.h"  // LocalTime
 
@@ -478,6 +479,23 @@ std::string StorageRoot();
 std::string ExecutablePath();
 
 void Sleep(int milliseconds);
+
+// ------------------------------------------------------------ drawn texts
+
+// A text as the window shows it: drawn with ExtTextOut, or a line of a list
+// box of a dialog. Cell top-left in client px.
+struct DrawnText {
+    int x = 0, y = 0;     // client px
+    std::u16string text;
+};
+// Starts (or stops) keeping the texts each window draws. Off by default: the
+// scripted mode turns it on to read the screens without a picture.
+void KeepDrawnTexts(bool keep);
+// The texts drawn in `window` since the start of its last paint, in drawing
+// order, then the lines of its list boxes. At most kMaxDrawnTexts are kept,
+// the newest.
+std::vector<DrawnText> DrawnTexts(WindowHandle window);
+inline constexpr std::size_t kMaxDrawnTexts = 4096;
 
 // ---------------------------------------------------------------- faults
 

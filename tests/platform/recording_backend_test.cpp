@@ -266,3 +266,28 @@ TEST(CommandButtons, CheckButtonsFlipAndGreyedButtonsTakeNoPress) {
     EXPECT_EQ(commands, (std::vector<int>{40135, 40100}));
     DestroyCommandBar(window);
 }
+
+// The texts a window shows are kept from the start of its last paint on,
+// from the paint and from contexts got meanwhile, at most kMaxDrawnTexts.
+TEST(DrawnTexts, KeptSinceTheLastPaintWhileAsked) {
+    PaintedWindow w;
+    w.Draw([](DeviceContext* dc) { ExtTextOut(dc, 1, 2, std::string_view("꺼짐")); });
+    EXPECT_TRUE(DrawnTexts(w.window).empty());  // not kept until asked
+    KeepDrawnTexts(true);
+    w.Draw([](DeviceContext* dc) { ExtTextOut(dc, 1, 2, std::string_view("첫 페인트")); });
+    w.Draw([](DeviceContext* dc) { ExtTextOut(dc, 3, 4, std::string_view("둘째")); });
+    DeviceContext* dc = GetDC(w.window);
+    ExtTextOut(dc, 5, 6, std::u16string_view(u"탭"));
+    ReleaseDC(w.window, dc);
+    auto texts = DrawnTexts(w.window);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].x, 3);
+    EXPECT_EQ(texts[0].y, 4);
+    EXPECT_EQ(texts[0].text, u"둘째");
+    EXPECT_EQ(texts[1].text, u"탭");
+    dc = GetDC(w.window);
+    for (std::size_t i = 0; i < kMaxDrawnTexts + 10; ++i) ExtTextOut(dc, 0, 0, std::u16string_view(u"x"));
+    ReleaseDC(w.window, dc);
+    EXPECT_EQ(DrawnTexts(w.window).size(), kMaxDrawnTexts);
+    KeepDrawnTexts(false);
+}

@@ -407,4 +407,24 @@ Backend::ControlResult QtBackend::ControlOnGui(QtWindow* w, const ControlCall& c
     return r;
 }
 
+std::vector<DrawnText> QtBackend::ControlTexts(WindowHandle dialog) {
+    return RunOnGui([&] {
+        std::vector<DrawnText> texts;
+        auto* w = static_cast<QtWindow*>(dialog);
+        if (!w || !w->surfaceWidget) return texts;
+        for (const auto& [id, entry] : w->controls) {
+            auto* list = qobject_cast<QListWidget*>(entry.widget.data());
+            if (!list) continue;
+            // Each line where the list shows it (scrolled-out lines fall
+            // above or below the box), as client px of the dialog.
+            for (int row = 0; row < list->count(); ++row) {
+                const QRect item = list->visualItemRect(list->item(row));
+                const QPoint at = w->surfaceWidget->mapFromGlobal(list->viewport()->mapToGlobal(item.topLeft()));
+                texts.push_back({at.x(), at.y(), ToU16(list->item(row)->text())});
+            }
+        }
+        return texts;
+    });
+}
+
 }  // namespace qtbackend
