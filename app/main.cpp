@@ -91,7 +91,8 @@ int main(int argc, char** argv) {
         actions = std::move(parse.actions);
     }
 
-    AppState& state = App();
+    // The program's one state record; it outlives the window and its threads.
+    static AppState state;
     if (options.programFolder) state.requestedFolder = std::filesystem::absolute(*options.programFolder);
     const ProgramFolderChoice folder =
         ChooseProgramFolder(ExecutablePath(), state.requestedFolder, Env("XDG_DATA_HOME"), Env("HOME"));
@@ -107,8 +108,8 @@ int main(int argc, char** argv) {
         mode.log = [](const std::string& line) { std::cout << line << std::endl; };
     }
 
-    if (CreateMainWindow(MainWindowSpec()) == nullptr) return 0;
-    if (options.script) StartScript(std::move(actions));
+    if (CreateMainWindow(MainWindowSpec(state)) == nullptr) return 0;
+    if (options.script) StartScript(std::move(actions), state);
     const int code = RunMessageLoop();
     return options.script ? ScriptStatus() : code;
 }

@@ -4,23 +4,21 @@
 #include <filesystem>
 
 #include "app/app_state.h"
+#include "app/commands/commands.h"
+#include "app/dialogs/dialogs.h"
+#include "app/gps_link.h"
 #include "app/program_folder.h"
-#include "app/window_handlers.h"
 #include "core/cp949.h"
 #include "gps/settings_file.h"
 #include "resources/command_bar.h"
 #include "resources/menu.h"
+#include "screens/screens.h"
 
-AppState& App() {
-    static AppState state;
-    return state;
+std::filesystem::path ProgramFile(const AppState& app, std::string_view name) {
+    return app.programFolder / std::string(name);
 }
 
-std::filesystem::path ProgramFile(std::string_view name) { return App().programFolder / std::string(name); }
-
 namespace {
-
-constexpr int kLongPressTimer = 1;
 
 bool FileExists(const std::filesystem::path& path) {
     std::error_code ec;
@@ -33,8 +31,7 @@ std::string Env(const char* name) {
 }
 
 // WM_CREATE, in its order. Returns -1 when the window destroyed itself.
-std::intptr_t OnCreate(WindowHandle window) {
-    AppState& app = App();
+std::intptr_t OnCreate(AppState& app, WindowHandle window) {
     app.mainWindow = window;
 
     CreateCommandBar(window, {CommandBarImages(), CommandBarPalette(), CommandBarButtons()});
@@ -49,10 +46,10 @@ std::intptr_t OnCreate(WindowHandle window) {
         ChooseProgramFolder(ExecutablePath(), app.requestedFolder, Env("XDG_DATA_HOME"), Env("HOME"));
     app.programFolder = folder.folder;
 
-    const std::filesystem::path names = ProgramFile(kNameFileName);
+    const std::filesystem::path names = ProgramFile(app, kNameFileName);
     if (FileExists(names)) ReadNameFile(app.names, names);
 
-    const std::filesystem::path config = ProgramFile(kSettingsFileName);
+    const std::filesystem::path config = ProgramFile(app, kSettingsFileName);
     if (!FileExists(config)) {
         // The line written now applies from the next start; this run keeps
         // the built-in values, which are the same.
@@ -70,21 +67,23 @@ std::intptr_t OnCreate(WindowHandle window) {
         app.settings.Set(settings);
     }
 
-    if (!FileExists(ProgramFile(kScreenOffFileName))) SetCommandButtonState(kCmdScreenOff, kButtonIndeterminate);
-    if (!FileExists(ProgramFile(kSoundFileName))) app.soundFileExists = false;
+    if (!FileExists(ProgramFile(app, kScreenOffFileName))) SetCommandButtonState(kCmdScreenOff, kButtonIndeterminate);
+    if (!FileExists(ProgramFile(app, kSoundFileName))) app.soundFileExists = false;
 
     CaptureHikeStart(GetLocalTime(), app.clock, app.hike.start);
     CreateStores(app.hike.stores, app.settings.Get().trailsIncluded != 0);
+    WireGpsLink(app, window);
     return 0;
 }
 
 // WM_DESTROY, in its order.
-void OnDestroy(WindowHandle window) {
-    AppState& app = App();
+void OnDestroy(AppState& app, WindowHandle window) {
     DestroyCommandBar(window);
     NotifyIconDelete(window);
-    ReleaseMapPicture();
-    CloseGpsLink();
+    // The alarms outlive no window: their threads end with it.
+    StopAlarms(app.live.alarms);
+    app.map.screen.bitmap.reset();
+    CloseGpsLink(app);
     ReleaseStores(app.hike.stores);
     for (TargetSlot& slot : app.hike.targets.slots) {
         slot.lon = 0;
@@ -96,44 +95,44 @@ void OnDestroy(WindowHandle window) {
     PostQuitMessage(0);
 }
 
-void OnPaint(WindowHandle window) {
-    PaintMainWindow(window);
+void OnPaint(AppState& app, WindowHandle window) {
+    PaintMapWindow(window, app.map.screen, app.hike, app.settings.Get(), OverlayOf(app.map));
     // The link opens once, after the map was first drawn; a failed attempt
     // is not repeated on later paints.
-    if (App().linkPending.exchange(false)) OpenGpsLink(window);
+    if (app.linkPending.exchange(false)) OpenGpsLink(app);
 }
 
-std::intptr_t OnCommand(WindowHandle window, const Message& message) {
+std::intptr_t OnCommand(AppState& app, WindowHandle window, const Message& message) {
     switch (message.command) {
-        case kCmdAbout: ShowAboutDialog(window); return 0;
-        case kCmdExit: ExitProgram(window); return 0;
-        case kCmdReadPastTrack: ReadPastTrackCommand(window); return 0;
-        case kCmdLoadMap: LoadMapCommand(window); return 0;
-        case kCmdSettings: SettingsCommand(window); return 0;
-        case kCmdRegisterPoint: StartPointRegistration(window); return 0;
-        case kCmdReferencePoint1: ChangeReferencePoint(window, 1); return 0;
-        case kCmdReferencePoint2: ChangeReferencePoint(window, 2); return 0;
-        case kCmdSummary: SummaryCommand(window); return 0;
-        case kCmdAltitudeProfile: AltitudeProfileCommand(window); return 0;
-        case kCmdTrailProgress: TrailProgressCommand(window); return 0;
-        case kCmdMeasure: MeasureCommand(window); return 0;
-        case kCmdRemovePastTrack: RemovePastTrackCommand(window); return 0;
-        case kCmdEditNames: EditNamesCommand(window); return 0;
-        case kCmdZoomIn: ZoomCommand(window, true); return 0;
-        case kCmdZoomOut: ZoomCommand(window, false); return 0;
-        case kCmdScreenOff: ScreenOffCommand(window); return 0;
-        case kCmdTarget: TargetCommand(window); return 0;
-        case kCmdPointList: PointListCommand(window); return 0;
+        case kCmdAbout: AboutCommand(app, window); return 0;
+        case kCmdExit: ExitCommand(app, window); return 0;
+        case kCmdReadPastTrack: ReadPastTrackCommand(app, window); return 0;
+        case kCmdLoadMap: LoadMapCommand(app, window); return 0;
+        case kCmdSettings: SettingsCommand(app, window); return 0;
+        case kCmdRegisterPoint: RegisterPointCommand(app, window); return 0;
+        case kCmdReferencePoint1: ReferencePointCommand(app, window, 1); return 0;
+        case kCmdReferencePoint2: ReferencePointCommand(app, window, 2); return 0;
+        case kCmdSummary: SummaryCommand(app, window); return 0;
+        case kCmdAltitudeProfile: AltitudeProfileCommand(app, window); return 0;
+        case kCmdTrailProgress: TrailProgressCommand(app, window); return 0;
+        case kCmdMeasure: MeasureCommand(app, window); return 0;
+        case kCmdRemovePastTrack: RemovePastTrackCommand(app, window); return 0;
+        case kCmdEditNames: EditNamesCommand(app, window); return 0;
+        case kCmdZoomIn: ZoomCommand(app, window, true); return 0;
+        case kCmdZoomOut: ZoomCommand(app, window, false); return 0;
+        case kCmdScreenOff: ScreenOffCommand(app, window); return 0;
+        case kCmdTarget: TargetCommand(app, window); return 0;
+        case kCmdPointList: PointListCommand(app, window); return 0;
         default: return DefWindowProc(window, message);
     }
 }
 
 }  // namespace
 
-std::intptr_t MainWindowProc(WindowHandle window, const Message& message) {
+std::intptr_t MainWindowProc(AppState& app, WindowHandle window, const Message& message) {
     switch (message.kind) {
-        case MessageKind::Create: return OnCreate(window);
-        case MessageKind::Destroy: OnDestroy(window); return 0;
+        case MessageKind::Create: return OnCreate(app, window);
+        case MessageKind::Destroy: OnDestroy(app, window); return 0;
         case MessageKind::Size:
             if (message.sizeKind == SizeKind::Minimized) NotifyIconAdd(window);
             return 0;
@@ -143,30 +142,25 @@ std::intptr_t MainWindowProc(WindowHandle window, const Message& message) {
             SetForegroundWindow(window);
             NotifyIconDelete(window);
             return 0;
-        case MessageKind::Command: return OnCommand(window, message);
+        case MessageKind::Command: return OnCommand(app, window, message);
         case MessageKind::Timer:
-            if (message.timerId == kLongPressTimer) OnLongPressTimer(window);
+            if (message.timerId == kLongPressTimerId) LongPressFired(window, app.map);
             return 0;
-        case MessageKind::StylusDown: OnStylusDown(window, message.x, message.y); return 0;
-        case MessageKind::StylusMove: OnStylusMove(window, message.x, message.y); return 0;
-        case MessageKind::StylusUp: OnStylusUp(window, message.x, message.y); return 0;
-        case MessageKind::KeyDown: OnKeyDown(window, message.key); return 0;
-        case MessageKind::Paint: OnPaint(window); return 0;
+        case MessageKind::StylusDown: StylusDown(window, app.map, app.hike, message.x, message.y); return 0;
+        case MessageKind::StylusMove: StylusMove(window, app.map, app.hike, message.x, message.y); return 0;
+        case MessageKind::StylusUp: StylusUp(window, app.map, app.hike, message.x, message.y); return 0;
+        case MessageKind::KeyDown: MapKeyDown(window, app.map, app.hike, app.settings.Get(), message.key); return 0;
+        case MessageKind::Paint: OnPaint(app, window); return 0;
         default: return DefWindowProc(window, message);
     }
 }
 
-WindowSpec MainWindowSpec() {
+WindowSpec MainWindowSpec(AppState& app) {
     WindowSpec shape;
     shape.className = std::u16string(kWindowClassName);
     shape.title = std::u16string(kWindowTitle);
-    shape.proc = MainWindowProc;
+    shape.proc = [&app](WindowHandle window, const Message& message) { return MainWindowProc(app, window, message); };
     shape.clientWidth = 240;
     shape.clientHeight = 268 + kMenuBarHeight;
     return shape;
-}
-
-int RunMainWindow() {
-    if (CreateMainWindow(MainWindowSpec()) == nullptr) return 0;
-    return RunMessageLoop();
 }

@@ -3,17 +3,15 @@
 
 #include <cstdint>
 
+#include "app/app_state.h"
 #include "core/platform/platform.h"
 
-// The one window procedure of the main window.
-std::intptr_t MainWindowProc(WindowHandle window, const Message& message);
+// The one window procedure of the main window, over the program's state.
+std::intptr_t MainWindowProc(AppState& app, WindowHandle window, const Message& message);
 
-// What the main window is made of: class "VornekaA", title "VornekaA v1.63", MainWindowProc.
-WindowSpec MainWindowSpec();
-
-// Runs the program's window: creates it and runs the message loop. Returns
-// 0 when the window could not be created, otherwise the quit code.
-int RunMainWindow();
+// What the main window is made of: class "VornekaA", title "VornekaA v1.63",
+// MainWindowProc over `app`, which must outlive the window.
+WindowSpec MainWindowSpec(AppState& app);
 
 // The height the window gives up for the soft-key bar below it.
 constexpr int kMenuBarHeight = 26;

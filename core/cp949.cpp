@@ -2,7 +2,10 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
+
+#include "core/utf8.h"
 
 namespace {
 
@@ -18,7 +21,8 @@ public:
     Converter& operator=(const Converter&) = delete;
 
     // Converts `in`; on a sequence it cannot convert it appends `replacement`
-    // and skips `skip(rest)` input bytes.
+    // and skips that sequence, whose length `skip(rest)` gives for a
+    // non-empty rest.
     template <typename Skip>
     std::string Run(std::string_view in, std::string_view replacement, Skip skip) {
         std::string out;
@@ -26,6 +30,7 @@ public:
         iconv(handle_, nullptr, nullptr, nullptr, nullptr);
         char* src = const_cast<char*>(in.data());
         std::size_t srcLeft = in.size();
+        const char* lastError = nullptr;
         char buffer[512];
         while (srcLeft > 0) {
             char* dst = buffer;
@@ -36,29 +41,42 @@ public:
             if (errno == E2BIG) continue;
             // EILSEQ or EINVAL (a cut sequence at the end): replace and go on.
             out.append(replacement);
-            const std::size_t n = skip(std::string_view(src, srcLeft));
+            iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+            // glibc consumes some undefined CP949 pairs (A2 E8) before it
+            // reports them, leaving `src` past the bad pair, at the very end
+            // or on a good character: then there is nothing to skip.
+            if (srcLeft == 0) break;
+            const std::size_t n = std::min(skip(std::string_view(src, srcLeft)), srcLeft);
+            if (src != lastError && ConvertsAlone(src, n)) {
+                lastError = src;
+                continue;
+            }
             src += n;
             srcLeft -= n;
-            iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+            lastError = src;
         }
         return out;
     }
 
 private:
+    // Whether the `n` bytes at `at` convert on their own.
+    bool ConvertsAlone(const char* at, std::size_t n) {
+        char* src = const_cast<char*>(at);
+        std::size_t srcLeft = n;
+        char buffer[16];
+        char* dst = buffer;
+        std::size_t dstLeft = sizeof buffer;
+        const std::size_t rc = iconv(handle_, &src, &srcLeft, &dst, &dstLeft);
+        iconv(handle_, nullptr, nullptr, nullptr, nullptr);
+        return rc != static_cast<std::size_t>(-1) && srcLeft == 0;
+    }
+
     iconv_t handle_;
 };
 
-std::size_t Utf8SequenceLength(std::string_view rest) {
-    const auto lead = static_cast<unsigned char>(rest[0]);
-    std::size_t n = 1;
-    if (lead >= 0xF0) n = 4;
-    else if (lead >= 0xE0) n = 3;
-    else if (lead >= 0xC0) n = 2;
-    // Never run past a byte that cannot continue the sequence.
-    std::size_t i = 1;
-    while (i < n && i < rest.size() && (static_cast<unsigned char>(rest[i]) & 0xC0) == 0x80) ++i;
-    return i;
-}
+// The bytes of the character, or of the bad sequence, at the start of
+// `rest`: one '?' stands for each.
+std::size_t Utf8StepLength(std::string_view rest) { return rest.empty() ? 0 : DecodeUtf8(rest).length; }
 
 Converter& ToUtf8() {
     thread_local Converter c("UTF-8", "CP949");
@@ -107,21 +125,11 @@ std::string Utf8FromUtf16(std::u16string_view in) {
 
 std::u16string Utf16FromUtf8(std::string_view in) {
     std::u16string out;
-    for (std::size_t i = 0; i < in.size();) {
-        const auto lead = static_cast<unsigned char>(in[i]);
-        char32_t c = 0xFFFD;
-        std::size_t n = 1;
-        if (lead < 0x80) {
-            c = lead;
-        } else if (lead >= 0xC0) {
-            n = Utf8SequenceLength(in.substr(i));
-            const std::size_t want = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-            if (n == want) {
-                c = lead & (0x7F >> want);
-                for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (in[i + k] & 0x3F);
-            }
-        }
-        i += n;
+    out.reserve(in.size());
+    while (!in.empty()) {
+        const Utf8Step step = DecodeUtf8(in);
+        in.remove_prefix(step.length);
+        char32_t c = step.codePoint;
         if (c >= 0x10000) {
             c -= 0x10000;
             out += static_cast<char16_t>(0xD800 + (c >> 10));
@@ -146,7 +154,7 @@ std::string Utf8FromCp949(std::string_view cp949) {
 }
 
 std::string Cp949FromUtf8(std::string_view utf8) {
-    return ToCp949().Run(utf8, "?", Utf8SequenceLength);
+    return ToCp949().Run(utf8, "?", Utf8StepLength);
 }
 
 std::u16string Utf16FromCp949(std::string_view cp949) { return Utf16FromUtf8(Utf8FromCp949(cp949)); }

@@ -16,7 +16,8 @@ std::string Cp949FromUtf8(std::string_view utf8);
 std::u16string Utf16FromCp949(std::string_view cp949);
 
 // UTF-16 <-> UTF-8 (host file names, the window system). An unpaired
-// surrogate or invalid UTF-8 becomes U+FFFD.
+// surrogate becomes U+FFFD, and so does each bad sequence of UTF-8 as
+// DecodeUtf8 steps over it (overlong forms and surrogates included).
 std::string Utf8FromUtf16(std::u16string_view utf16);
 std::u16string Utf16FromUtf8(std::string_view utf8);
 std::string Cp949FromUtf16(std::u16string_view utf16);

@@ -134,3 +134,46 @@ std::string_view FieldText(const char* field, std::size_t size) {
     const void* nul = std::memchr(field, 0, size);
     return {field, nul ? static_cast<std::size_t>(static_cast<const char*>(nul) - field) : size};
 }
+
+namespace {
+
+template <typename T>
+std::optional<T> ParseWhole(std::string_view text) {
+    text = TrimBlanks(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    T value{};
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || ptr != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::optional<double> ParseStrictDouble(std::string_view text) {
+    // from_chars also takes "inf", "nan" and hexadecimal-free forms only;
+    // the finiteness test drops the first two.
+    const std::optional<double> v = ParseWhole<double>(text);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
+
+std::optional<int> ParseStrictInt(std::string_view text) { return ParseWhole<int>(text); }
+
+bool ParseIntArgument(std::string_view text, long low, long high, long& value) {
+    long parsed = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+    if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high) return false;
+    value = parsed;
+    return true;
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t begin = text.find_first_not_of(kBlanks);
+    if (begin == std::string_view::npos) return {};
+    const std::size_t end = text.find_last_not_of(kBlanks);
+    return text.substr(begin, end - begin + 1);
+}
+

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -63,6 +64,20 @@ double ReadDouble(std::string_view text);
 // it: leading blanks, an optional sign, digits. No prefix reads as 0; a value
 // beyond 32 bits is clamped to the nearest 32-bit limit.
 int ReadInt(std::string_view text);
+
+// The whole of `text` (blanks around it allowed) as a finite decimal number;
+// nothing when any other character is left over or the value is not finite.
+// Unlike the longest-prefix readers above, a typing error in an input file
+// must be refused, not read as a shorter number.
+std::optional<double> ParseStrictDouble(std::string_view text);
+// The same for a whole decimal integer within the int32 range.
+std::optional<int> ParseStrictInt(std::string_view text);
+// A whole decimal number in [low, high], nothing around it (a command-line
+// argument); false for anything else.
+bool ParseIntArgument(std::string_view text, long low, long high, long& value);
+
+// `text` without leading and trailing blanks, tabs, CR and LF.
+std::string_view TrimBlanks(std::string_view text);
 
 // printf-style formatting in the C locale, whatever the process locale is.
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));

@@ -1,5 +1,6 @@
-// The recording backend's reading of a bitmap's size from a BMP file image
-// (map files carry one; tests and tools without a screen decode only this).
+// The one reader of BMP headers, through the recording backend that keeps
+// only the size it gives (map files carry a BMP; tests and tools without a
+// screen decode only this).
 #include <cstddef>
 #include <cstdint>
 #include <span>

@@ -5,7 +5,7 @@
 namespace {
 
 void Tell(const GpsLink& link, std::string_view text) {
-    if (link.showMessage) link.showMessage(text, kNoticeCaption);
+    if (link.showMessage) link.showMessage(text, kCaptionNotice);
 }
 
 }  // namespace
@@ -51,14 +51,4 @@ void GpsReaderThread(GpsLink& link) {
     ReaderEnv env{*link.hike, *link.settings, link.recorder, link.hooks};
     RunReaderLoop(*link.port, link.loop, env, link.running, kReaderLineSleep);
     link.readerEnded.store(true);
-}
-
-GpsLink& ProgramGpsLink() {
-    static GpsLink link;
-    return link;
-}
-
-Recorder& ProgramRecorder() {
-    static Recorder recorder;
-    return recorder;
 }

@@ -57,7 +57,3 @@ bool GpsReaderRunning(const GpsLink& link);
 
 // The thread procedure: the reader loop over the open port, until closed.
 void GpsReaderThread(GpsLink& link);
-
-// The program's single link and recorder, for the window's calls.
-GpsLink& ProgramGpsLink();
-Recorder& ProgramRecorder();

@@ -55,7 +55,7 @@ void TellError(Recorder& recorder, std::string text) {
                 text = std::move(recorder.noticeTexts.front());
                 recorder.noticeTexts.pop_front();
             }
-            recorder.showMessage(text, kErrorCaption);
+            recorder.showMessage(text, kCaptionError);
         }
     });
 }
@@ -398,7 +398,7 @@ CreateTrackResult CreateTrackFile(Recorder& recorder, Hike& hike, const Settings
     if (file.fd < 0) {
         file.path.clear();
         guard.unlock();
-        if (recorder.showMessage) recorder.showMessage(kTrackFileErrorText, kErrorCaption);
+        if (recorder.showMessage) recorder.showMessage(kTrackFileErrorText, kCaptionError);
         return CreateTrackResult::Failed;
     }
     if (recorder.writeBehindBytes > 0) file.backlog.reserve(recorder.writeBehindBytes + sizeof(TrackLineBuffer));

@@ -33,8 +33,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/captions.h"
 #include "core/records.h"
-#include "gps/settings.h"
+#include "core/settings.h"
 
 // Hands the user a message box over the main window: UTF-8 text and caption
 // ("확인" notice, "에러" error). It may wait until the user answers; the
@@ -58,8 +59,6 @@ inline constexpr std::string_view kWriteErrorText =
 // file succeeds again; %s is the backup file's name.
 inline constexpr const char* kBackupWriteErrorFormat =
     "백업화일 저장 오류: %s\n저장카드가 가득 찼거나 빠졌습니다. 궤적화일이 다시 저장되면 백업을 다시 만듭니다.";
-inline constexpr std::string_view kErrorCaption = "에러";
-inline constexpr std::string_view kNoticeCaption = "확인";
 
 // Backups start at recorded fix 610 (A), then every 605 fixes, alternately.
 inline constexpr std::uint32_t kBackupPeriod = 1210;  // fixes between two runs of one file

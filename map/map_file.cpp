@@ -1,39 +1,32 @@
 #include "map/map_file.h"
 
-#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/bytes.h"
+#include "core/captions.h"
 #include "core/text.h"
+#include "map/bmp_header.h"
+#include "map/map_limits.h"
 
 namespace {
 
-std::uint32_t LoadU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::int32_t LoadI32(const std::uint8_t* p) { return static_cast<std::int32_t>(LoadU32(p)); }
-double LoadF64(const std::uint8_t* p) {
-    const std::uint64_t bits = static_cast<std::uint64_t>(LoadU32(p)) | static_cast<std::uint64_t>(LoadU32(p + 4)) << 32;
-    return std::bit_cast<double>(bits);
-}
-
 MapFileHeader DecodeHeader(const std::uint8_t* h) {
     MapFileHeader header;
-    header.bitmapBytes = LoadU32(h + 308);
-    header.ref1PixelX = LoadI32(h + 312);
-    header.ref1PixelY = LoadI32(h + 316);
-    header.ref2PixelX = LoadI32(h + 320);
-    header.ref2PixelY = LoadI32(h + 324);
-    header.ref1Lon = LoadF64(h + 328);
-    header.ref1Lat = LoadF64(h + 336);
-    header.ref2Lon = LoadF64(h + 344);
-    header.ref2Lat = LoadF64(h + 352);
-    header.markCount = LoadU32(h + 400);
-    header.trailPointCount = LoadU32(h + 420);
+    header.bitmapBytes = LoadLe32(h + map_layout::kBitmapBytes);
+    header.ref1PixelX = LoadLeI32(h + map_layout::kRef1PixelX);
+    header.ref1PixelY = LoadLeI32(h + map_layout::kRef1PixelY);
+    header.ref2PixelX = LoadLeI32(h + map_layout::kRef2PixelX);
+    header.ref2PixelY = LoadLeI32(h + map_layout::kRef2PixelY);
+    header.ref1Lon = LoadLeF64(h + map_layout::kRef1Lon);
+    header.ref1Lat = LoadLeF64(h + map_layout::kRef1Lat);
+    header.ref2Lon = LoadLeF64(h + map_layout::kRef2Lon);
+    header.ref2Lat = LoadLeF64(h + map_layout::kRef2Lat);
+    header.markCount = LoadLe32(h + map_layout::kMarkCount);
+    header.trailPointCount = LoadLe32(h + map_layout::kTrailPointCount);
     return header;
 }
 
@@ -72,6 +65,11 @@ MapFileResult CheckHeader(std::span<const std::uint8_t> bytes, std::uint64_t fil
     return MapFileResult::Loaded;
 }
 
+// The picture judged by its headers alone, before its pixels are read.
+bool BitmapAcceptable(std::span<const std::uint8_t> bitmapHead, std::uint32_t bitmapBytes) {
+    return JudgeBmpImage(bitmapHead, bitmapBytes, kMaxMapPixels) == BmpVerdict::Acceptable;
+}
+
 // read(2) until `size` bytes or the end; false on an error or a short file.
 bool ReadFully(int fd, std::uint8_t* data, std::size_t size) {
     std::size_t done = 0;
@@ -102,13 +100,13 @@ private:
 
 MapFileMessage MessageFor(MapFileResult result) {
     switch (result) {
-        case MapFileResult::Loaded: return {"", "확인"};
-        case MapFileResult::CannotOpen: return {"bex파일열기 실패", "에러"};
-        case MapFileResult::NotMapFile: return {"Vorneka 파일이 아닙니다.", "에러"};
-        case MapFileResult::ReadError: return {"읽어오기 오류", "에러"};
-        case MapFileResult::BadReferencePoints: return {kBadReferencePointsText, "에러"};
+        case MapFileResult::Loaded: return {"", kCaptionNotice};
+        case MapFileResult::CannotOpen: return {"bex파일열기 실패", kCaptionError};
+        case MapFileResult::NotMapFile: return {"Vorneka 파일이 아닙니다.", kCaptionError};
+        case MapFileResult::ReadError: return {"읽어오기 오류", kCaptionError};
+        case MapFileResult::BadReferencePoints: return {kBadReferencePointsText, kCaptionError};
     }
-    return {"읽어오기 오류", "에러"};
+    return {"읽어오기 오류", kCaptionError};
 }
 
 MapFileResult ParseMapFile(std::span<const std::uint8_t> bytes, bool trailsIncluded, MapFile& out) {
@@ -144,12 +142,21 @@ MapFileResult ReadMapFile(const std::string& path, bool trailsIncluded, MapFileB
     const MapFileResult checked = CheckHeader({head, headSize}, fileSize, trailsIncluded, header);
     if (checked != MapFileResult::Loaded) return checked;
 
+    // A picture too large to load, or a length no picture of its size
+    // needs, is refused from its headers before gigabytes are read.
+    std::uint8_t bitmapHead[kBmpHeadersBytes];
+    const std::size_t bitmapHeadSize = header.bitmapBytes < kBmpHeadersBytes ? header.bitmapBytes : kBmpHeadersBytes;
+    if (!ReadFully(fd.get(), bitmapHead, bitmapHeadSize)) return MapFileResult::ReadError;
+    if (!BitmapAcceptable({bitmapHead, bitmapHeadSize}, header.bitmapBytes)) return MapFileResult::ReadError;
+
     const std::uint64_t used = UsedBytes(header, trailsIncluded);
     if (used > SIZE_MAX) return MapFileResult::ReadError;
     auto data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(used));
     std::memcpy(data.get(), head, kMapHeaderBytes);
+    std::memcpy(data.get() + kMapHeaderBytes, bitmapHead, bitmapHeadSize);
+    const std::size_t done = kMapHeaderBytes + bitmapHeadSize;
     // A file that shrinks while it is read (a card pulled) ends short here.
-    if (!ReadFully(fd.get(), data.get() + kMapHeaderBytes, static_cast<std::size_t>(used) - kMapHeaderBytes)) {
+    if (!ReadFully(fd.get(), data.get() + done, static_cast<std::size_t>(used) - done)) {
         return MapFileResult::ReadError;
     }
     out.data = std::move(data);
@@ -159,19 +166,19 @@ MapFileResult ReadMapFile(const std::string& path, bool trailsIncluded, MapFileB
 
 MapMark MapMarkFromRecord(std::span<const std::uint8_t, kMapMarkBytes> record) {
     MapMark mark;
-    std::memcpy(mark.name, record.data(), sizeof mark.name);
-    mark.lon = LoadF64(record.data() + 64);
-    mark.lat = LoadF64(record.data() + 72);
-    std::memcpy(mark.reserved, record.data() + 80, sizeof mark.reserved);
+    std::memcpy(mark.name, record.data() + map_layout::kMarkName, sizeof mark.name);
+    mark.lon = LoadLeF64(record.data() + map_layout::kMarkLon);
+    mark.lat = LoadLeF64(record.data() + map_layout::kMarkLat);
+    std::memcpy(mark.reserved, record.data() + map_layout::kMarkReserved, sizeof mark.reserved);
     return mark;
 }
 
 TrailPoint TrailPointFromRecord(std::span<const std::uint8_t, kTrailRecordBytes> record) {
     TrailPoint point;
-    point.lon = LoadF64(record.data());
-    point.lat = LoadF64(record.data() + 8);
-    point.trailNumber = LoadU32(record.data() + 16);
-    const char* name = reinterpret_cast<const char*>(record.data() + 24);
+    point.lon = LoadLeF64(record.data() + map_layout::kTrailLon);
+    point.lat = LoadLeF64(record.data() + map_layout::kTrailLat);
+    point.trailNumber = LoadLe32(record.data() + map_layout::kTrailNumber);
+    const char* name = reinterpret_cast<const char*>(record.data() + map_layout::kTrailName);
     CopyField(point.name, FieldText(name, kTrailRecordNameBytes));
     return point;
 }

@@ -6,12 +6,9 @@
 //   MapMark records   markCount x 96 bytes
 //   TrailRecords      trailPointCount x 80 bytes
 //
-// Header offsets: 0 magic "Vorneka File 2007" + NUL (18 bytes); 308 uint32
-// bitmapBytes; 312..324 int32 ref1PixelX, ref1PixelY, ref2PixelX,
-// ref2PixelY; 328..352 double ref1Lon, ref1Lat, ref2Lon, ref2Lat; 400 uint32
-// markCount; 420 uint32 trailPointCount. Everything else is not interpreted.
-// TrailRecord: 0 double lon; 8 double lat; 16 uint32 trail number; 24
-// char[56] NUL-terminated name.
+// The magic "Vorneka File 2007" + NUL fills the first 18 bytes of the
+// header; map_layout below places every other field the program reads, and
+// the rest of the header is not interpreted.
 //
 // Loading is split so that nothing changes until the whole file is known to
 // be good: ReadMapFile reads and checks the file against its size,
@@ -41,6 +38,32 @@ constexpr std::size_t kMapMarkBytes = 96;
 constexpr std::size_t kTrailRecordBytes = 80;
 constexpr std::size_t kTrailRecordNameBytes = 56;
 inline constexpr char kMapMagic[18] = "Vorneka File 2007";  // with its NUL at offset 17
+
+// Where each field lies, in bytes from the start of its header or record;
+// the reader and the writer both place fields by these.
+namespace map_layout {
+constexpr std::size_t kBitmapBytes = 308;     // uint32
+constexpr std::size_t kRef1PixelX = 312;      // int32, then ref1PixelY, ref2PixelX, ref2PixelY
+constexpr std::size_t kRef1PixelY = 316;
+constexpr std::size_t kRef2PixelX = 320;
+constexpr std::size_t kRef2PixelY = 324;
+constexpr std::size_t kRef1Lon = 328;         // double, then ref1Lat, ref2Lon, ref2Lat
+constexpr std::size_t kRef1Lat = 336;
+constexpr std::size_t kRef2Lon = 344;
+constexpr std::size_t kRef2Lat = 352;
+constexpr std::size_t kMarkCount = 400;       // uint32
+constexpr std::size_t kTrailPointCount = 420; // uint32
+
+constexpr std::size_t kMarkName = 0;          // char[64] in a MapMark record
+constexpr std::size_t kMarkLon = 64;          // double
+constexpr std::size_t kMarkLat = 72;          // double
+constexpr std::size_t kMarkReserved = 80;     // 16 bytes, kept as they are
+
+constexpr std::size_t kTrailLon = 0;          // double, in a TrailRecord
+constexpr std::size_t kTrailLat = 8;          // double
+constexpr std::size_t kTrailNumber = 16;      // uint32
+constexpr std::size_t kTrailName = 24;        // char[56], NUL-terminated
+}  // namespace map_layout
 
 // The interpreted fields of the 432-byte header.
 struct MapFileHeader {
@@ -94,7 +117,9 @@ struct MapFileBytes {
 };
 // Reads the file at `path` (UTF-8). The header is read first and checked
 // against the file's size, so a count far beyond the file allocates
-// nothing; then exactly the used parts are read, without zero-filling the
+// nothing; the picture's own headers next, so that a picture of more than
+// kMaxMapPixels, or a bitmapBytes longer than a picture of its size needs,
+// is refused (ReadError) before it is read; then exactly the used parts are read, without zero-filling the
 // buffer (a large map's bitmap is a hundred megabytes). On Loaded, `out`
 // holds a buffer that ParseMapFile accepts; otherwise `out` is untouched.
 MapFileResult ReadMapFile(const std::string& path, bool trailsIncluded, MapFileBytes& out);

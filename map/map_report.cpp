@@ -8,14 +8,9 @@
 #include "core/text.h"
 #include "map/georef.h"
 #include "map/map_file.h"
+#include "map/map_limits.h"
 
 namespace {
-
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
-           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 const char* CompressionName(std::uint32_t c) {
     switch (c) {
@@ -31,28 +26,6 @@ const char* CompressionName(std::uint32_t c) {
 constexpr double kMetresPerDegreeLat = 111320.0;  // near enough for a description
 
 }  // namespace
-
-BmpInfo ReadBmpInfo(std::span<const std::uint8_t> bmp) {
-    BmpInfo info;
-    if (bmp.size() < 26 || bmp[0] != 'B' || bmp[1] != 'M') return info;
-    const std::uint32_t headerSize = U32(&bmp[14]);
-    if (headerSize == 12) {  // the old core header: 16-bit sizes
-        info.width = U16(&bmp[18]);
-        info.height = U16(&bmp[20]);
-        info.bitsPerPixel = U16(&bmp[24]);
-    } else if (headerSize >= 40 && bmp.size() >= 34) {
-        info.width = static_cast<std::int32_t>(U32(&bmp[18]));
-        const auto h = static_cast<std::int32_t>(U32(&bmp[22]));
-        info.topDown = h < 0;
-        info.height = h == INT32_MIN ? 0 : (h < 0 ? -h : h);
-        info.bitsPerPixel = U16(&bmp[28]);
-        info.compression = U32(&bmp[30]);
-    } else {
-        return info;
-    }
-    info.valid = info.width > 0 && info.height > 0;
-    return info;
-}
 
 MapReport DescribeMapFile(std::span<const std::uint8_t> bytes) {
     MapReport r;
@@ -86,6 +59,20 @@ MapReport DescribeMapFile(std::span<const std::uint8_t> bytes) {
                          bmp.bitsPerPixel, CompressionName(bmp.compression), bmp.topDown ? ", 위에서 아래로" : ""));
         else
             problem(FormatC("그림(%u바이트)이 BMP 파일이 아닙니다.", h.bitmapBytes));
+        // Judged as the program judges it before reading the pixels.
+        switch (JudgeBmpImage(r.bitmap, h.bitmapBytes, kMaxMapPixels)) {
+            case BmpVerdict::Acceptable:
+            case BmpVerdict::NotBmp: break;
+            case BmpVerdict::TooManyPixels:
+                problem(FormatC("그림이 %d x %d 픽셀로 너무 커서 Vorneka가 읽지 않습니다 (최대 %llu만 픽셀).",
+                                bmp.width, bmp.height, static_cast<unsigned long long>(kMaxMapPixels / 10000)));
+                break;
+            case BmpVerdict::TooLong:
+                problem(FormatC("그림이 %u바이트로, %d x %d 픽셀 그림에 필요한 %llu바이트보다 훨씬 깁니다: Vorneka가 읽지 않습니다.",
+                                h.bitmapBytes, bmp.width, bmp.height,
+                                static_cast<unsigned long long>(BmpImageBytesBound(bmp))));
+                break;
+        }
     }
 
     // The reference points and what they make of the picture.

@@ -9,16 +9,7 @@
 #include <string>
 #include <vector>
 
-struct BmpInfo {
-    bool valid = false;          // "BM" and a known information header
-    std::int32_t width = 0;      // px
-    std::int32_t height = 0;     // px, positive whichever way the rows run
-    bool topDown = false;        // rows stored from the top
-    int bitsPerPixel = 0;
-    std::uint32_t compression = 0;  // 0 none, 1 RLE8, 2 RLE4, 3 bit fields
-};
-// Reads the headers of a BMP file image.
-BmpInfo ReadBmpInfo(std::span<const std::uint8_t> bmp);
+#include "map/bmp_header.h"
 
 struct MapReport {
     bool ok = false;                    // no problem found

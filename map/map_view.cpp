@@ -81,7 +81,7 @@ public:
         Ellipse(Trunc(s.x - r), Trunc(s.y - r), Trunc(s.x + r), Trunc(s.y + r));
     }
     void EllipseAround(const WindowPixel& p, int r) const {
-        Ellipse(SafeSum(p.x, -r), SafeSum(p.y, -r), SafeSum(p.x, r), SafeSum(p.y, r));
+        Ellipse(SaturatingAdd(p.x, -r), SaturatingAdd(p.y, -r), SaturatingAdd(p.x, r), SaturatingAdd(p.y, r));
     }
     // A line between two window pixels; one that starts and ends on the same
     // pixel draws nothing (a line excludes its end point).
@@ -111,11 +111,6 @@ public:
         const std::int64_t right = static_cast<std::int64_t>(x) + static_cast<std::int64_t>(maxUnits) * kMaxUnitWidth;
         if (Off(x, y, right, static_cast<std::int64_t>(y) + kCellHeight)) return;
         ExtTextOut(dc(), x, y, text());
-    }
-
-    // Adds without leaving the int range (positions far off the window saturate).
-    static int SafeSum(int a, int b) {
-        return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(a) + b, INT32_MIN, INT32_MAX));
     }
 
 private:
@@ -566,10 +561,10 @@ template <typename Record>
 void DrawNamedSquares(const Surface& out, const MapGeoref& g, const MapView& v, const PointerStore<Record>& store) {
     ForEachRecord(store, [&](std::uint32_t, const Record& r) {
         const WindowPixel p = GeoToScreenPlain(g, v, r.lon, r.lat);
-        out.Rectangle(Surface::SafeSum(p.x, -kNamedSquareHalf), Surface::SafeSum(p.y, -kNamedSquareHalf),
-                      Surface::SafeSum(p.x, kNamedSquareHalf), Surface::SafeSum(p.y, kNamedSquareHalf));
+        out.Rectangle(SaturatingAdd(p.x, -kNamedSquareHalf), SaturatingAdd(p.y, -kNamedSquareHalf),
+                      SaturatingAdd(p.x, kNamedSquareHalf), SaturatingAdd(p.y, kNamedSquareHalf));
         const std::string_view name = FieldText(r.name);
-        out.Text(Surface::SafeSum(p.x, 4), Surface::SafeSum(p.y, -7), std::min(name.size(), kOtherNameUnits),
+        out.Text(SaturatingAdd(p.x, 4), SaturatingAdd(p.y, -7), std::min(name.size(), kOtherNameUnits),
                  [&] { return NameText(name, kOtherNameUnits); });
     });
 }
@@ -578,7 +573,7 @@ void DrawReferencePoint(const Surface& out, const MapView& v, std::int32_t px, s
                         std::u16string_view label) {
     const WindowPixel p = BitmapToScreen(v, px, py);
     out.EllipseAround(p, kReferenceRadius);
-    out.Text(Surface::SafeSum(p.x, 4), Surface::SafeSum(p.y, -7), label.size(), [&] { return std::u16string(label); });
+    out.Text(SaturatingAdd(p.x, 4), SaturatingAdd(p.y, -7), label.size(), [&] { return std::u16string(label); });
 }
 
 void DrawOverlays(const Surface& out, int W, int H, MapScreen& screen, const Hike& hike, PaintObjects& objects) {
@@ -632,8 +627,8 @@ void DrawTarget(const Surface& out, MapScreen& screen, Hike& hike, PaintObjects&
     const double lat = hike.mapTarget.lat.load();
     SelectObject(out.dc(), objects.MakeBrush(kTargetBlack));
     const WindowPixel t = GeoToScreenRounded(screen.georef, screen.view, lon, lat);
-    out.Rectangle(Surface::SafeSum(t.x, -kTargetHalf), Surface::SafeSum(t.y, -kTargetHalf),
-                  Surface::SafeSum(t.x, kTargetHalf), Surface::SafeSum(t.y, kTargetHalf));
+    out.Rectangle(SaturatingAdd(t.x, -kTargetHalf), SaturatingAdd(t.y, -kTargetHalf),
+                  SaturatingAdd(t.x, kTargetHalf), SaturatingAdd(t.y, kTargetHalf));
     hike.mapTarget.screenX.store(t.x);
     hike.mapTarget.screenY.store(t.y);
     const GpsFix fix = hike.fix.Snapshot();

@@ -5,58 +5,42 @@
 #include <cstring>
 #include <filesystem>
 
+#include "core/bytes.h"
 #include "core/safe_file.h"
 #include "core/text.h"
 #include "map/map_file.h"
 
-namespace {
-
-void PutU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-void PutU16(std::uint8_t* p, std::uint16_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void PutF64(std::uint8_t* p, double v) {
-    const auto bits = std::bit_cast<std::uint64_t>(v);
-    PutU32(p, static_cast<std::uint32_t>(bits));
-    PutU32(p + 4, static_cast<std::uint32_t>(bits >> 32));
-}
-
-}  // namespace
-
 std::vector<std::uint8_t> WriteMapFile(const MapFileContent& c) {
     std::vector<std::uint8_t> out(kMapHeaderBytes, 0);
     std::memcpy(out.data(), kMapMagic, sizeof kMapMagic);
-    PutU32(&out[308], static_cast<std::uint32_t>(c.bitmap.size()));
-    PutU32(&out[312], static_cast<std::uint32_t>(c.ref1PixelX));
-    PutU32(&out[316], static_cast<std::uint32_t>(c.ref1PixelY));
-    PutU32(&out[320], static_cast<std::uint32_t>(c.ref2PixelX));
-    PutU32(&out[324], static_cast<std::uint32_t>(c.ref2PixelY));
-    PutF64(&out[328], c.ref1Lon);
-    PutF64(&out[336], c.ref1Lat);
-    PutF64(&out[344], c.ref2Lon);
-    PutF64(&out[352], c.ref2Lat);
-    PutU32(&out[400], static_cast<std::uint32_t>(c.marks.size()));
-    PutU32(&out[420], static_cast<std::uint32_t>(c.trail.size()));
+    StoreLe32(&out[map_layout::kBitmapBytes], static_cast<std::uint32_t>(c.bitmap.size()));
+    StoreLe32(&out[map_layout::kRef1PixelX], static_cast<std::uint32_t>(c.ref1PixelX));
+    StoreLe32(&out[map_layout::kRef1PixelY], static_cast<std::uint32_t>(c.ref1PixelY));
+    StoreLe32(&out[map_layout::kRef2PixelX], static_cast<std::uint32_t>(c.ref2PixelX));
+    StoreLe32(&out[map_layout::kRef2PixelY], static_cast<std::uint32_t>(c.ref2PixelY));
+    StoreLeF64(&out[map_layout::kRef1Lon], c.ref1Lon);
+    StoreLeF64(&out[map_layout::kRef1Lat], c.ref1Lat);
+    StoreLeF64(&out[map_layout::kRef2Lon], c.ref2Lon);
+    StoreLeF64(&out[map_layout::kRef2Lat], c.ref2Lat);
+    StoreLe32(&out[map_layout::kMarkCount], static_cast<std::uint32_t>(c.marks.size()));
+    StoreLe32(&out[map_layout::kTrailPointCount], static_cast<std::uint32_t>(c.trail.size()));
 
     out.reserve(out.size() + c.bitmap.size() + c.marks.size() * kMapMarkBytes + c.trail.size() * kTrailRecordBytes);
     out.insert(out.end(), c.bitmap.begin(), c.bitmap.end());
     for (const MapMark& mark : c.marks) {
         std::uint8_t record[kMapMarkBytes];
-        std::memcpy(record, mark.name, sizeof mark.name);
-        PutF64(record + 64, mark.lon);
-        PutF64(record + 72, mark.lat);
-        std::memcpy(record + 80, mark.reserved, sizeof mark.reserved);
+        std::memcpy(record + map_layout::kMarkName, mark.name, sizeof mark.name);
+        StoreLeF64(record + map_layout::kMarkLon, mark.lon);
+        StoreLeF64(record + map_layout::kMarkLat, mark.lat);
+        std::memcpy(record + map_layout::kMarkReserved, mark.reserved, sizeof mark.reserved);
         out.insert(out.end(), record, record + kMapMarkBytes);
     }
     for (const MapTrailVertex& vertex : c.trail) {
         std::uint8_t record[kTrailRecordBytes] = {};
-        PutF64(record, vertex.lon);
-        PutF64(record + 8, vertex.lat);
-        PutU32(record + 16, vertex.trailNumber);
-        CopyField(reinterpret_cast<char*>(record + 24), kTrailRecordNameBytes, vertex.name);
+        StoreLeF64(record + map_layout::kTrailLon, vertex.lon);
+        StoreLeF64(record + map_layout::kTrailLat, vertex.lat);
+        StoreLe32(record + map_layout::kTrailNumber, vertex.trailNumber);
+        CopyField(reinterpret_cast<char*>(record + map_layout::kTrailName), kTrailRecordNameBytes, vertex.name);
         out.insert(out.end(), record, record + kTrailRecordBytes);
     }
     return out;
@@ -74,14 +58,14 @@ std::vector<std::uint8_t> MakeBmp24(std::int32_t width, std::int32_t height,
     std::vector<std::uint8_t> bmp(kHeaders + pixelBytes, 0);
     bmp[0] = 'B';
     bmp[1] = 'M';
-    PutU32(&bmp[2], kHeaders + pixelBytes);
-    PutU32(&bmp[10], kHeaders);
-    PutU32(&bmp[14], 40);
-    PutU32(&bmp[18], static_cast<std::uint32_t>(width));
-    PutU32(&bmp[22], static_cast<std::uint32_t>(height));
-    PutU16(&bmp[26], 1);   // planes
-    PutU16(&bmp[28], 24);  // bits per pixel
-    PutU32(&bmp[34], pixelBytes);
+    StoreLe32(&bmp[2], kHeaders + pixelBytes);
+    StoreLe32(&bmp[10], kHeaders);
+    StoreLe32(&bmp[14], 40);
+    StoreLe32(&bmp[18], static_cast<std::uint32_t>(width));
+    StoreLe32(&bmp[22], static_cast<std::uint32_t>(height));
+    StoreLe16(&bmp[26], 1);   // planes
+    StoreLe16(&bmp[28], 24);  // bits per pixel
+    StoreLe32(&bmp[34], pixelBytes);
     for (std::int32_t y = 0; y < height; ++y) {
         std::uint8_t* row = &bmp[kHeaders + rowBytes * static_cast<std::uint32_t>(height - 1 - y)];
         for (std::int32_t x = 0; x < width; ++x) {

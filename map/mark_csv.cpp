@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "core/cp949.h"
+#include "core/text.h"
+#include "core/utf8.h"
 #include "map/import_text.h"
 
 namespace {

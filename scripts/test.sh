@@ -15,22 +15,30 @@ build() {  # build DIR [cmake options...]
   cmake --build "$dir" -j "$jobs"
 }
 mkdir -p out
+# Each stage says how long it took, so that the CI budget can be watched.
+stage_start=$SECONDS
+stage() {
+  [ -n "${stage_name:-}" ] && echo "-- ${stage_name}: $((SECONDS - stage_start)) s"
+  stage_name=$1
+  stage_start=$SECONDS
+  echo "== $1"
+}
 
-echo "== release build and all tests"
+stage "release build and all tests"
 build out/release
 ctest --test-dir out/release --output-on-failure -j "$jobs"
 
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build and all tests"
+stage "AddressSanitizer + UndefinedBehaviorSanitizer build and all tests"
 build out/asan -DVORNEKA_SANITIZE=address,undefined -DVORNEKA_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \
   ctest --test-dir out/asan --output-on-failure -j "$jobs"
 
-echo "== ThreadSanitizer build and the threaded tests"
+stage "ThreadSanitizer build and the threaded tests"
 build out/tsan -DVORNEKA_SANITIZE=thread -DVORNEKA_BENCH=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
   ctest --test-dir out/tsan --output-on-failure -j "$jobs" -R 'Concurrent|Backups\.'
 
-echo "== fuzz targets, ${fuzz_seconds}s each"
+stage "fuzz targets, ${fuzz_seconds}s each"
 CC=clang CXX=clang++ build out/fuzz -DVORNEKA_FUZZ=ON -DVORNEKA_SANITIZE=address,undefined -DVORNEKA_BENCH=OFF -DBUILD_TESTING=OFF
 for target in out/fuzz/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
@@ -41,4 +49,4 @@ for target in out/fuzz/fuzz/fuzz_*; do
   "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 "$corpus" 2>&1 | tail -n 3
   rm -rf "$corpus"
 done
-echo "== all tests passed"
+stage "all tests passed"

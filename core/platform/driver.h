@@ -49,6 +49,9 @@ std::int64_t MonotonicMilliseconds();  // ms from an arbitrary start
 
 // The innermost open dialog, or null.
 WindowHandle TopDialog();
+// Whether the dialog was told to end and only waits for its loop to return:
+// for a script it is gone already.
+bool DialogIsClosing(WindowHandle dialog);
 // Saves a PNG of the main window with whatever dialog is open over it.
 bool SaveScreenshot(const std::string& path);
 

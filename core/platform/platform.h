@@ -378,14 +378,14 @@ void NotifyIconDelete(WindowHandle window);  // harmless when none was added
 
 enum class MessageBoxButtons : std::uint8_t { Ok, YesNo };
 enum class MessageBoxResult : std::uint8_t { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
-inline constexpr std::u16string_view kCaptionNotice = u"확인";
-inline constexpr std::u16string_view kCaptionError = u"에러";
 
 // Modal over `owner` (may be null). The default button is the first (OK or
 // Yes). Any thread.
 MessageBoxResult MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view caption,
                             MessageBoxButtons buttons = MessageBoxButtons::Ok);
 MessageBoxResult MessageBox(WindowHandle owner, std::string_view utf8Text, std::string_view utf8Caption,
+                            MessageBoxButtons buttons = MessageBoxButtons::Ok);
+MessageBoxResult MessageBox(WindowHandle owner, std::u16string_view text, std::string_view utf8Caption,
                             MessageBoxButtons buttons = MessageBoxButtons::Ok);
 
 struct OpenFileRequest {

@@ -4,7 +4,8 @@
 #include <cstdio>
 
 #include "core/cp949.h"
-#include "resources/dialog_templates.h"
+#include "core/bmp_header.h"
+#include "core/platform/dialog_template.h"
 
 namespace {
 
@@ -357,17 +358,10 @@ void RecordingBackend::ReleaseDC(WindowHandle window, DeviceContext* dc) {
 }
 
 Bitmap RecordingBackend::DecodeBitmap(std::span<const std::uint8_t> bmp, std::uint64_t maxPixels) {
-    // Only the size is kept: "BM", then the width and height of the info header.
-    if (bmp.size() < 26 || bmp[0] != 'B' || bmp[1] != 'M') return nullptr;
-    auto le32 = [&](std::size_t at) {
-        return static_cast<std::int32_t>(static_cast<std::uint32_t>(bmp[at]) | (static_cast<std::uint32_t>(bmp[at + 1]) << 8) |
-                                         (static_cast<std::uint32_t>(bmp[at + 2]) << 16) |
-                                         (static_cast<std::uint32_t>(bmp[at + 3]) << 24));
-    };
-    const std::int32_t width = le32(18);
-    std::int32_t height = le32(22);
-    if (height < 0 && height != INT32_MIN) height = -height;
-    if (width <= 0 || height <= 0) return nullptr;
+    // Only the size is kept, as the headers give it.
+    const BmpInfo info = ReadBmpInfo(bmp);
+    if (!info.valid) return nullptr;
+    const std::int32_t width = info.width, height = info.height;
     if (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) > maxPixels) return nullptr;
     auto data = std::make_shared<BitmapData>();
     data->width = width;

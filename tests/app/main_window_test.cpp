@@ -27,10 +27,11 @@ bool Contains(const std::vector<std::string>& events, const std::string& line) {
 
 TEST(MainWindow, CreationPaintMinimiseAndTeardownInOrder) {
     RecordingBackend backend;
+    AppState app;
     const auto folder = FreshProgramFolder("main-window");
     std::ofstream(folder / "VornekaApost.txt") << "\xC1\xA4\xBB\xF3\n";  // "정상" in CP949
-    App().requestedFolder = folder;
-    App().linkPending = true;
+    app.requestedFolder = folder;
+    app.linkPending = true;
     LocalTime start;
     start.year = 2008;
     start.month = 6;
@@ -39,24 +40,24 @@ TEST(MainWindow, CreationPaintMinimiseAndTeardownInOrder) {
     start.minute = 16;
     FreezeLocalClock(start);
 
-    WindowHandle window = CreateMainWindow(MainWindowSpec());
+    WindowHandle window = CreateMainWindow(MainWindowSpec(app));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(backend.CommandBarCreated());
     EXPECT_EQ(GetClientRect(window), (Rect{0, 0, 240, 268})) << "shortened by the soft-key bar";
     EXPECT_EQ(ReadWholeFile(folder / "VornekaA.cfg"), "COM1:,4800,1,0,1,1,1,5,1,\\,E");
     EXPECT_EQ(GetCommandButtonState(40130), kButtonIndeterminate) << "no ScreenOff.exe";
     EXPECT_EQ(GetCommandButtonState(40135), kButtonEnabled);
-    EXPECT_FALSE(App().soundFileExists);
-    EXPECT_EQ(NameEntry(App().names, 0), u"정상");
-    EXPECT_EQ(App().hike.start.hour, 5);
-    EXPECT_EQ(App().hike.start.minute, 16);
-    EXPECT_TRUE(App().hike.stores.trackPoints.created);
-    EXPECT_TRUE(App().hike.stores.trailPoints.created) << "trails are included by default";
+    EXPECT_FALSE(app.soundFileExists);
+    EXPECT_EQ(NameEntry(app.names, 0), u"정상");
+    EXPECT_EQ(app.hike.start.hour, 5);
+    EXPECT_EQ(app.hike.start.minute, 16);
+    EXPECT_TRUE(app.hike.stores.trackPoints.created);
+    EXPECT_TRUE(app.hike.stores.trailPoints.created) << "trails are included by default";
 
     // The link opens after the first paint only.
     InvalidateRect(window, true);
     backend.PaintPending();
-    EXPECT_FALSE(App().linkPending);
+    EXPECT_FALSE(app.linkPending);
 
     // Minimised: the icon; using it brings the window back and removes it.
     Message minimised = SimpleMessage(MessageKind::Size);
@@ -75,7 +76,7 @@ TEST(MainWindow, CreationPaintMinimiseAndTeardownInOrder) {
     SendMessage(window, SimpleMessage(MessageKind::Close));
     EXPECT_EQ(MainWindow(), nullptr);
     EXPECT_FALSE(backend.CommandBarCreated());
-    EXPECT_FALSE(App().hike.stores.trackPoints.created);
+    EXPECT_FALSE(app.hike.stores.trackPoints.created);
     EXPECT_TRUE(backend.QuitPosted());
     EXPECT_EQ(RunMessageLoop(), 0);
     ResetLocalClock();
@@ -83,32 +84,33 @@ TEST(MainWindow, CreationPaintMinimiseAndTeardownInOrder) {
 
 TEST(MainWindow, ASecondStartReadsTheFileAndFindsTheDataFiles) {
     RecordingBackend backend;
+    AppState app;
     const auto folder = FreshProgramFolder("main-window-second");
     std::ofstream(folder / "VornekaA.cfg") << "COM3:,9600,0,1,0,0,1,10,3,\\,E";
     std::ofstream(folder / "ScreenOff.exe") << "";
     std::ofstream(folder / "Vorneka.wav") << "";
-    App().requestedFolder = folder;
-    App().soundFileExists = true;
-    WindowHandle window = CreateMainWindow(MainWindowSpec());
+    app.requestedFolder = folder;
+    app.soundFileExists = true;
+    WindowHandle window = CreateMainWindow(MainWindowSpec(app));
     ASSERT_NE(window, nullptr);
-    const Settings s = App().settings.Get();
+    const Settings s = app.settings.Get();
     EXPECT_EQ(std::u16string(s.portName), u"COM3:");
     EXPECT_EQ(s.baudRate, 9600);
     EXPECT_EQ(s.trackInterval, 10);
-    EXPECT_FALSE(App().hike.stores.trailPoints.created) << "trails are not included";
+    EXPECT_FALSE(app.hike.stores.trailPoints.created) << "trails are not included";
     EXPECT_EQ(GetCommandButtonState(40130), kButtonEnabled);
-    EXPECT_TRUE(App().soundFileExists);
+    EXPECT_TRUE(app.soundFileExists);
     EXPECT_EQ(ReadWholeFile(folder / "VornekaA.cfg"), "COM3:,9600,0,1,0,0,1,10,3,\\,E") << "not rewritten";
     SendMessage(window, SimpleMessage(MessageKind::Close));
-    App().settings.Set(Settings{});
 }
 
 // The twelve buttons of the command bar and the soft keys with menu 102,
 // as the user sees them, left to right and top to bottom.
 TEST(MainWindow, CommandBarAndSoftKeyMenu) {
     RecordingBackend backend;
-    App().requestedFolder = FreshProgramFolder("main-window-bars");
-    WindowHandle window = CreateMainWindow(MainWindowSpec());
+    AppState app;
+    app.requestedFolder = FreshProgramFolder("main-window-bars");
+    WindowHandle window = CreateMainWindow(MainWindowSpec(app));
     ASSERT_NE(window, nullptr);
     const std::vector<std::string> bar = {
         "40100 button image 0", "40110 button image 1", "separator 5", "40130 button image 2", "separator 5",
@@ -140,9 +142,10 @@ TEST(MainWindow, CommandBarAndSoftKeyMenu) {
 
 TEST(MainWindow, WithoutAMenuBarTheWindowDestroysItself) {
     RecordingBackend backend;
+    AppState app;
     backend.SetMenuBarFails(true);
-    App().requestedFolder = FreshProgramFolder("main-window-nomenu");
-    EXPECT_EQ(CreateMainWindow(MainWindowSpec()), nullptr);
-    EXPECT_FALSE(std::filesystem::exists(*App().requestedFolder / "VornekaA.cfg")) << "stopped before the files";
+    app.requestedFolder = FreshProgramFolder("main-window-nomenu");
+    EXPECT_EQ(CreateMainWindow(MainWindowSpec(app)), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(*app.requestedFolder / "VornekaA.cfg")) << "stopped before the files";
     EXPECT_TRUE(backend.QuitPosted());
 }

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/map_commands.h"
 #include "core/text.h"
 #include "geo/distance.h"
 #include "support/map_scene.h"

@@ -66,6 +66,81 @@ TEST(Cp949, RoundTripAndReplacement) {
     EXPECT_EQ(Cp949FromUtf16(u"지점"), cp.substr(0, 4));
 }
 
+namespace {
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing past U+10FFFF.
+bool IsValidUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        std::size_t n = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
+                      : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        char32_t c = n == 1 ? b : b & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto t = static_cast<unsigned char>(s[i + k]);
+            if ((t & 0xC0) != 0x80) return false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        if ((n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) ||
+            (n == 4 && (c < 0x10000 || c > 0x10FFFF)))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// What every conversion of `cp949` must keep, whatever the bytes: valid
+// output, the same text on both paths, and a way back that never ends in a
+// cut double-byte character.
+void CheckCp949Text(const std::string& cp949) {
+    SCOPED_TRACE(::testing::PrintToString(cp949));
+    const std::string utf8 = Utf8FromCp949(cp949);
+    ASSERT_TRUE(IsValidUtf8(utf8));
+    const std::u16string utf16 = Utf16FromCp949(cp949);
+    ASSERT_EQ(Utf8FromUtf16(utf16), utf8);
+    const std::string back = Cp949FromUtf8(utf8);
+    ASSERT_EQ(Cp949FromUtf16(utf16), back);
+    ASSERT_EQ(Cp949FitLength(back, back.size()), back.size());
+    if (utf8.find("\xEF\xBF\xBD") == std::string::npos) {
+        ASSERT_EQ(Utf8FromCp949(back), utf8);
+    }
+}
+
+}  // namespace
+
+// glibc consumes some undefined pairs (A2 E8) before it reports them; the
+// skip after the report once ran past the end of the text.
+TEST(Cp949, EveryPairAndEveryEndingConverts) {
+    EXPECT_EQ(Utf8FromCp949("\xA2\xE8"), "\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8FromCp949("ab\xA2\xE8"), "ab\xEF\xBF\xBD");
+    EXPECT_EQ(Utf8FromCp949("\xA2\xE8" "AB"), "\xEF\xBF\xBD" "AB");
+    EXPECT_EQ(Utf8FromCp949("\xA2\xE8\xB0\xA1"), "\xEF\xBF\xBD" "가");
+    EXPECT_EQ(Cp949FromUtf8("\xE2"), "?");
+
+    const std::string ga = "\xB0\xA1";  // 가
+    for (int lead = 0; lead < 256; ++lead) {
+        const std::string one(1, static_cast<char>(lead));
+        CheckCp949Text(one);
+        CheckCp949Text(ga + one);  // a lead byte with nothing after it
+        for (int trail = 0; trail < 256; ++trail) {
+            const std::string pair = one + static_cast<char>(trail);
+            CheckCp949Text(pair);
+            CheckCp949Text(ga + pair);
+            // '!' is never a trail byte: it must come through on both sides.
+            const std::string framed = "!" + pair + "!";
+            const std::string utf8 = Utf8FromCp949(framed);
+            ASSERT_TRUE(utf8.size() >= 2 && utf8.front() == '!' && utf8.back() == '!')
+                << ::testing::PrintToString(framed);
+            // The same bytes read as UTF-8 on the way to CP949.
+            const std::string cp = Cp949FromUtf8(framed);
+            ASSERT_TRUE(cp.size() >= 2 && cp.front() == '!' && cp.back() == '!');
+            ASSERT_EQ(Cp949FitLength(cp, cp.size()), cp.size());
+            ASSERT_FALSE(Cp949FromUtf8(pair).empty());
+            ASSERT_TRUE(IsValidUtf8(Utf8FromUtf16(Utf16FromUtf8(pair))));
+        }
+    }
+}
+
 TEST(CopyField, NeverSplitsADoubleByteCharacter) {
     const std::string cp = Cp949FromUtf8("가나다");  // 6 bytes
     char field[6];

@@ -127,6 +127,23 @@ TEST(MapMaker, RefusalsSayWhatIsWrong) {
     std::vector<std::uint8_t> cut = WriteMapFile({});
     cut.resize(300);
     std::ofstream(dir / "cut.bex", std::ios::binary).write(reinterpret_cast<const char*>(cut.data()), 300);
+    // Two sparse files of 2 GB: a header claiming a picture of 2 GB, which
+    // is garbage in one and a 4 x 3 picture in the other. Neither may be read whole.
+    for (const bool withPicture : {false, true}) {
+        std::vector<std::uint8_t> huge = WriteMapFile({});
+        huge.resize(432 + 54, 0);
+        auto put32 = [&](std::size_t at, std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) huge[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        };
+        put32(308, 2'000'000'000u);
+        if (withPicture) {
+            huge[432] = 'B', huge[433] = 'M';
+            put32(432 + 14, 40), put32(432 + 18, 4), put32(432 + 22, 3), huge[432 + 28] = 24;
+        }
+        const fs::path hugePath = dir / (withPicture ? "huge-picture.bex" : "huge.bex");
+        std::ofstream(hugePath, std::ios::binary).write(reinterpret_cast<const char*>(huge.data()), huge.size());
+        fs::resize_file(hugePath, 432 + 2'000'000'000ull);
+    }
 
     struct Case {
         const char* legend;
@@ -149,6 +166,8 @@ TEST(MapMaker, RefusalsSayWhatIsWrong) {
         {"calibration of another size", "--ozi other-size.map -o x.bex", 1, "400 x 300"},
         {"output over the input", good + " -o scan.png", 2, "같습니다"},
         {"info of a cut file", "--info cut.bex", 1, "432바이트 중 300바이트"},
+        {"info of 2 GB without a picture", "--info huge.bex", 1, "BMP 파일이 아닙니다"},
+        {"info of a 4 x 3 picture claiming 2 GB", "--info huge-picture.bex", 1, "훨씬 깁니다"},
     };
     for (const Case& c : cases) {
         const ToolRun run = RunTool(dir, "mkmap", c.args);

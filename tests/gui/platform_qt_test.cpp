@@ -11,7 +11,7 @@
 
 #include "app/app_state.h"
 #include "app/main_window.h"
-#include "app/window_handlers.h"
+#include "app/dialogs/dialogs.h"
 #include "core/platform/backend.h"
 #include "resources/dialog_templates.h"
 #include "tests/gui/qt_test_app.h"
@@ -24,10 +24,11 @@ WindowHandle TheWindow() {
         TestApp();
         const auto folder = std::filesystem::path(VORNEKA_BINARY_DIR) / "gui-program-folder";
         std::filesystem::create_directories(folder);
-        App().requestedFolder = folder;
+        static AppState app;
+        app.requestedFolder = folder;
         // No receiver here: opening the link would stop at its port message.
-        App().linkPending = false;
-        WindowHandle w = CreateMainWindow(MainWindowSpec());
+        app.linkPending = false;
+        WindowHandle w = CreateMainWindow(MainWindowSpec(app));
         QApplication::processEvents();
         return w;
     }();

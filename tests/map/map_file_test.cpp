@@ -242,6 +242,39 @@ TEST(MapFile, ReadMapFileReadsExactlyTheUsedPartsOrFailsWithoutOutput) {
     std::filesystem::remove(path);
 }
 
+// Files of gigabytes made sparse, so that they cost no disk: each must be
+// refused from the picture's headers, never read whole.
+TEST(MapFile, ReadMapFileRefusesAnOversizedPictureBeforeReadingIt) {
+    struct Case {
+        const char* legend;
+        std::uint32_t bitmapBytes;
+        std::int32_t width, height;  // written into the picture's header; 0 keeps the sample's
+        char firstByte;
+    };
+    static const Case cases[] = {
+        {"a 4 x 3 picture that claims 2 GB", 2'000'000'000u, 0, 0, 'B'},
+        {"a 20000 x 20000 picture, beyond the pixel bound", 1'200'000'000u, 20000, 20000, 'B'},
+        {"no picture at all in 2 GB", 2'000'000'000u, 0, 0, 'X'},
+    };
+    const std::string path = TempPath("huge.bex");
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = SampleMapBytes();
+        bytes.resize(kMapHeaderBytes + SampleBitmap().size());  // header and picture; marks and trails lie far off
+        PatchU32(bytes, 308, c.bitmapBytes);
+        PatchU32(bytes, 400, 0);
+        PatchU32(bytes, 420, 0);
+        if (c.width) PatchU32(bytes, kMapHeaderBytes + 18, static_cast<std::uint32_t>(c.width));
+        if (c.height) PatchU32(bytes, kMapHeaderBytes + 22, static_cast<std::uint32_t>(c.height));
+        bytes[kMapHeaderBytes] = static_cast<std::uint8_t>(c.firstByte);
+        ASSERT_TRUE(SaveFileBytes(path, Bytes(bytes)));
+        std::filesystem::resize_file(path, kMapHeaderBytes + std::uint64_t{c.bitmapBytes});
+        MapFileBytes out;
+        EXPECT_EQ(ReadMapFile(path, true, out), MapFileResult::ReadError) << c.legend;
+        EXPECT_EQ(out.data, nullptr) << c.legend;
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(MapFile, EveryFailureHasItsMessage) {
     struct Case {
         MapFileResult result;

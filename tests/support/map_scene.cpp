@@ -16,8 +16,10 @@ MapScene::MapScene() {
 
 MapScene::~MapScene() { ReleaseStores(hike.stores); }
 
-void MapScene::LoadMap() {
-    MapGeoref& g = state.screen.georef;
+void MapScene::LoadMap() { LoadSceneMap(state.screen); }
+
+void LoadSceneMap(MapScreen& screen) {
+    MapGeoref& g = screen.georef;
     g.ref1PixelX = 100;
     g.ref1PixelY = 200;
     g.ref1Lon = 127.0;
@@ -31,9 +33,9 @@ void MapScene::LoadMap() {
     g.mapLoaded = 1;
     ComputeGeoref(g);
     const std::vector<std::uint8_t> bmp = MakeBmp24(400, 800, [](std::int32_t, std::int32_t) { return 0xFFFFFFu; });
-    state.screen.bitmap = DecodeBitmap(bmp);
-    state.screen.view = MapView{};
-    PublishMapTransform(state.screen);
+    screen.bitmap = DecodeBitmap(bmp);
+    screen.view = MapView{};
+    PublishMapTransform(screen);
 }
 
 std::vector<std::string> MapScene::Paint() {

@@ -11,7 +11,7 @@
 #include "app/stylus.h"
 #include "core/platform/recording_backend.h"
 #include "core/records.h"
-#include "gps/settings.h"
+#include "core/settings.h"
 
 struct MapScene {
     RecordingBackend backend;
@@ -39,6 +39,10 @@ struct MapScene {
     void AddTrailPoint(double lon, double lat, std::uint32_t trail, const std::string& utf8Name = "");
     void SetFix(double lon, double lat);
 };
+
+// Gives `screen` the scene's map: its georeference, a white 400 x 800
+// bitmap, zoom 1 at origin 0, published.
+void LoadSceneMap(MapScreen& screen);
 
 // The lines of `lines` that start with `call`.
 std::vector<std::string> CallsOf(const std::vector<std::string>& lines, const std::string& call);

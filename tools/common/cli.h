@@ -1,23 +1,15 @@
-// Small pieces both command-line tools share: strict number arguments and a
-// progress line on standard error.
+// Small pieces the command-line tools share: a progress line on standard
+// error, and the strict argument reader of core/text.
 #pragma once
 
 #include <unistd.h>
 
-#include <charconv>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
 
-// A whole decimal number in [low, high]; false for anything else.
-inline bool ParseIntArgument(std::string_view text, long low, long high, long& value) {
-    long parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (error != std::errc() || end != text.data() + text.size() || parsed < low || parsed > high) return false;
-    value = parsed;
-    return true;
-}
+#include "core/text.h"
 
 // Shows "label: 42%" on standard error, at most a few times a second, only
 // when standard error is a terminal and the input is large.

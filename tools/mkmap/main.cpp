@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QImageReader>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -23,6 +24,11 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/text.h"
 #include "map/calibration.h"
@@ -74,13 +80,56 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out) {
         return false;
     }
     std::ifstream in(path, std::ios::binary);
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    try {
+        out.resize(ec ? 0 : static_cast<std::size_t>(size));
+    } catch (const std::bad_alloc&) {
+        Error(FormatC("%s: 파일이 너무 커서(%ju바이트) 메모리에 읽을 수 없습니다.", path.c_str(), size));
+        return false;
+    }
+    in.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    out.resize(static_cast<std::size_t>(in.gcount()));
     if (in.bad()) {
         Error(path + ": 읽을 수 없습니다.");
         return false;
     }
     return true;
 }
+
+// A file mapped read-only: only the pages looked at are read, so a map file
+// of gigabytes is described in a moment with memory that does not grow with it.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat info {};
+        if (fd < 0 || ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            error_ = "파일이 없거나 보통 파일이 아닙니다.";
+        } else if (info.st_size > 0) {
+            void* p = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+            if (p == MAP_FAILED) {
+                error_ = std::string("읽을 수 없습니다 (") + std::strerror(errno) + ").";
+            } else {
+                data_ = static_cast<const std::uint8_t*>(p);
+                size_ = static_cast<std::size_t>(info.st_size);
+            }
+        }
+        if (fd >= 0) ::close(fd);
+    }
+    ~MappedFile() {
+        if (data_) ::munmap(const_cast<std::uint8_t*>(data_), size_);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    const std::string& Error() const { return error_; }  // empty when mapped (or empty)
+    std::span<const std::uint8_t> Bytes() const { return {data_, size_}; }
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    std::string error_;
+};
 
 // "X,Y,LON,LAT" of a reference point.
 std::optional<CalibrationPoint> ParseReference(const std::string& text, const char* label) {
@@ -245,12 +294,17 @@ std::string TryDecode(std::span<const std::uint8_t> bmp) {
 }
 
 int ShowInfo(const std::string& path) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(path, bytes)) return kExitFailed;
-    MapReport report = DescribeMapFile(bytes);
+    const MappedFile file(path);
+    if (!file.Error().empty()) {
+        Error(path + ": " + file.Error());
+        return kExitFailed;
+    }
+    MapReport report = DescribeMapFile(file.Bytes());
     if (!report.bitmap.empty() && report.problems.empty()) {
-        const std::string decodeProblem = TryDecode(report.bitmap);
-        if (!decodeProblem.empty()) report.problems.push_back(decodeProblem);
+        // The report has judged the picture by its headers already, so a
+        // picture the program would refuse is never decoded here either.
+        const std::string problem = TryDecode(report.bitmap);
+        if (!problem.empty()) report.problems.push_back(problem);
     }
     std::printf("%s\n", path.c_str());
     for (const std::string& line : report.lines) std::printf("  %s\n", line.c_str());

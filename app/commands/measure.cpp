@@ -1,0 +1,3 @@
+#include "app/commands/commands.h"
+
+void MeasureCommand(AppState& app, WindowHandle) { ToggleMeasuring(app.map, app.settings); }

@@ -1,0 +1,207 @@
+// Drawing into a surface: plain fills and one-pixel lines straight into the
+// pixels, repeated small shapes and texts from stamps, the rest by QPainter.
+#include <algorithm>
+#include <cstdint>
+
+#include "core/platform/qt/qt_stamps.h"
+#include "core/platform/qt/qt_surface.h"
+
+namespace qtbackend {
+namespace {
+
+class QtCanvas : public Canvas {
+public:
+    explicit QtCanvas(Surface& surface, std::function<void()> changed) : surface_(surface), changed_(std::move(changed)) {}
+
+    void Line(Point from, Point to, const DrawState& s) override {
+        if (s.pen.style == PenStyle::Null) return;
+        {
+            std::lock_guard guard(surface_.lock);
+            if (surface_.image.isNull()) return;
+            if (!LineLocked(Pixels(surface_.image), from, to, s)) return;
+        }
+        changed_();
+    }
+    // The whole run under one lock, with the pixels taken once.
+    void LinesAndFills(std::span<const LineOrFill> calls, const DrawState& s, const Brush& brush) override {
+        {
+            std::lock_guard guard(surface_.lock);
+            if (surface_.image.isNull()) return;
+            const Pixels image(surface_.image);
+            const bool fills = brush && !brush.hollow;
+            const bool thin = s.pen.style != PenStyle::Null && s.pen.width <= 1;
+            const QRgb fill = PixelOf(brush.color), ink = PixelOf(s.pen.color);
+            const QRgb fill4[4] = {fill, fill, fill, fill};
+            WideLineMemo memo;
+            for (const LineOrFill& c : calls) {
+                const Rect& r = c.r;
+                if (c.fill) {
+                    if (!fills || r.right <= r.left || r.bottom <= r.top) continue;
+                    if (r.right - r.left == 4 && r.left >= 0 && r.top >= 0 && r.right <= image.width &&
+                        r.bottom <= image.height) {
+                        // The 4 px squares of a track, wholly on the surface: one store a row.
+                        for (int y = r.top; y < r.bottom; ++y) std::copy(fill4, fill4 + 4, image.Row(y) + r.left);
+                    } else {
+                        FillSolid(image, r.left, r.top, r.right, r.bottom, fill);
+                    }
+                } else if (!thin) {
+                    if (s.pen.style != PenStyle::Null) LineLocked(image, {r.left, r.top}, {r.right, r.bottom}, s, &memo);
+                } else if (const std::int64_t dx = std::int64_t{r.right} - r.left, dy = std::int64_t{r.bottom} - r.top;
+                           dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+                    // One step, as most segments of a track take: its first pixel.
+                    if ((dx != 0 || dy != 0) && r.left >= 0 && r.top >= 0 && r.left < image.width && r.top < image.height)
+                        image.Row(r.top)[r.left] = ink;
+                } else {
+                    ThinLine(image, {r.left, r.top}, {r.right, r.bottom}, ink);
+                }
+            }
+        }
+        changed_();
+    }
+    void Ellipse(const Rect& r, const DrawState& s) override {
+        if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
+        {
+            std::lock_guard guard(surface_.lock);
+            if (surface_.image.isNull()) return;
+            const Pixels image(surface_.image);
+            if (std::shared_ptr<const EllipseRuns> runs = EllipseStamp(r, s, image.width, image.height)) {
+                if (!s.brush.hollow) StampRuns(image, {r.left, r.top}, runs->fill, PixelOf(s.brush.color));
+                if (s.pen.style != PenStyle::Null) StampRuns(image, {r.left, r.top}, runs->outline, PixelOf(s.pen.color));
+            } else if (QPainter* p = surface_.Painter()) {
+                SetPenAndBrush(*p, s);
+                p->drawEllipse(QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1));
+            }
+        }
+        changed_();
+    }
+    void Rectangle(const Rect& r, const DrawState& s) override {
+        if (r.right <= r.left || r.bottom <= r.top) return;
+        DrawPixels([&](const Pixels& image) {
+            const std::int64_t left = r.left, top = r.top, right = r.right, bottom = r.bottom;
+            if (s.pen.style == PenStyle::Null) {
+                if (!s.brush.hollow) FillSolid(image, left, top, right, bottom, PixelOf(s.brush.color));
+                return;
+            }
+            // The outline lies inside the bounds, as wide as the pen but no
+            // wider than the rectangle.
+            const std::int64_t pw = std::min<std::int64_t>({s.pen.width, right - left, bottom - top});
+            if (!s.brush.hollow && left + pw < right - pw && top + pw < bottom - pw)
+                FillSolid(image, left + pw, top + pw, right - pw, bottom - pw, PixelOf(s.brush.color));
+            const QRgb pc = PixelOf(s.pen.color);
+            FillSolid(image, left, top, right, top + pw, pc);
+            FillSolid(image, left, bottom - pw, right, bottom, pc);
+            FillSolid(image, left, top, left + pw, bottom, pc);
+            FillSolid(image, right - pw, top, right, bottom, pc);
+        });
+    }
+    void Polygon(std::span<const Point> points, const DrawState& s) override {
+        Draw([&](QPainter& p) {
+            QPolygon polygon;
+            polygon.reserve(static_cast<qsizetype>(points.size()));
+            for (const Point& pt : points) polygon << QPoint(pt.x, pt.y);
+            SetPenAndBrush(p, s);
+            p.drawPolygon(polygon);
+        });
+    }
+    void FillRect(const Rect& r, const Brush& b) override {
+        if (r.right <= r.left || r.bottom <= r.top || b.hollow) return;
+        DrawPixels([&](const Pixels& image) { FillSolid(image, r.left, r.top, r.right, r.bottom, PixelOf(b.color)); });
+    }
+    void Text(Point at, std::u16string_view text, const DrawState& s) override {
+        if (text.empty()) return;
+        const TextEntry entry = Texts().Find(text, s.font, true);
+        const int cell = CellHeight(s.font);
+        if (entry.glyphs && entry.glyphs->stamp) {
+            DrawPixels([&](const Pixels& image) {
+                if (s.bkMode == BkMode::Opaque) {
+                    FillSolid(image, at.x, at.y, std::int64_t{at.x} + entry.advance, std::int64_t{at.y} + cell,
+                              PixelOf(s.bkColor));
+                }
+                StampRuns(image, at, entry.glyphs->runs, PixelOf(s.textColor));
+            });
+            return;
+        }
+        const QString q = ToQString(text);
+        const DrawFont& f = DrawFontFor(s.font);
+        Draw([&](QPainter& p) {
+            p.setFont(f.font);
+            if (s.bkMode == BkMode::Opaque) {
+                p.fillRect(QRect(at.x, at.y, entry.advance, cell), ToQColor(s.bkColor));
+            }
+            p.setPen(ToQColor(s.textColor));
+            p.drawText(at.x, at.y + BaselineOffset(s.font, f), q);
+        });
+    }
+    Size TextExtent(std::u16string_view text, const Font& font) override {
+        if (text.empty()) return {0, CellHeight(font)};
+        return {Texts().Find(text, font, false).advance, CellHeight(font)};
+    }
+    void StretchBlt(const Rect& dst, const Bitmap& bitmap, const Rect& src) override {
+        const auto* qb = dynamic_cast<const QtBitmap*>(bitmap.get());
+        if (!qb || dst.Width() <= 0 || dst.Height() <= 0 || src.Width() <= 0 || src.Height() <= 0) return;
+        Draw([&](QPainter& p) {
+            p.drawImage(QRect(dst.left, dst.top, dst.Width(), dst.Height()), qb->image,
+                        QRect(src.left, src.top, src.Width(), src.Height()));
+        });
+    }
+
+private:
+    // Draws one line under the surface lock; false when it draws nothing.
+    bool LineLocked(const Pixels& image, Point from, Point to, const DrawState& s, WideLineMemo* memo = nullptr) {
+        if (s.pen.width <= 1) {
+            ThinLine(image, from, to, PixelOf(s.pen.color));
+        } else if (from == to) {
+            return false;
+        } else if (const std::vector<PixelRun>* runs = WideLineStamp(from, to, s.pen.width, image.width, image.height, memo)) {
+            StampRuns(image, from, *runs, PixelOf(s.pen.color));
+        } else if (QPainter* p = surface_.Painter()) {
+            p->setPen(WideLinePen(s.pen.color, s.pen.width));
+            p->drawLine(from.x, from.y, to.x, to.y);
+        }
+        return true;
+    }
+    static void StampRuns(const Pixels& image, Point at, const std::vector<PixelRun>& runs, QRgb colour) {
+        const std::int64_t w = image.width, h = image.height;
+        for (const PixelRun& run : runs) {
+            const std::int64_t y = std::int64_t{at.y} + run.dy;
+            if (y < 0 || y >= h) continue;
+            const std::int64_t from = std::max<std::int64_t>(std::int64_t{at.x} + run.dx, 0);
+            const std::int64_t to = std::min<std::int64_t>(std::int64_t{at.x} + run.dx + run.length, w);
+            if (from >= to) continue;
+            QRgb* row = image.Row(y);
+            std::fill(row + from, row + to, colour);
+        }
+    }
+    template <typename F>
+    void Draw(F&& f) {
+        {
+            std::lock_guard guard(surface_.lock);
+            QPainter* p = surface_.Painter();
+            if (!p) return;
+            f(*p);
+        }
+        changed_();
+    }
+    // Draws straight into the pixels. The surface's painter may be open on
+    // the same image; it keeps no pixels of its own, so both see one picture.
+    template <typename F>
+    void DrawPixels(F&& f) {
+        {
+            std::lock_guard guard(surface_.lock);
+            if (surface_.image.isNull()) return;
+            f(Pixels(surface_.image));
+        }
+        changed_();
+    }
+
+    Surface& surface_;
+    std::function<void()> changed_;
+};
+
+}  // namespace
+
+std::unique_ptr<Canvas> MakeSurfaceCanvas(Surface& surface, std::function<void()> changed) {
+    return std::make_unique<QtCanvas>(surface, std::move(changed));
+}
+
+}  // namespace qtbackend

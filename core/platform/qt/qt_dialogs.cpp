@@ -1,0 +1,397 @@
+// Message boxes, the file dialog and dialogs built from their templates.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include "core/platform/qt/qt_backend.h"
+
+namespace qtbackend {
+
+MessageBoxResult QtBackend::MessageBox(WindowHandle, std::u16string_view text, std::u16string_view caption,
+                                      MessageBoxButtons buttons) {
+    const QString qText = ToQString(text);
+    const QString qCaption = ToQString(caption);
+    return RunOnGui([&] {
+        QMessageBox box(frame_);
+        box.setWindowTitle(qCaption);
+        box.setText(qText);
+        box.setFont(MakeUiFont(12));
+        if (buttons == MessageBoxButtons::YesNo) {
+            QPushButton* yes = box.addButton(QStringLiteral("예"), QMessageBox::YesRole);
+            box.addButton(QStringLiteral("아니요"), QMessageBox::NoRole);
+            box.setDefaultButton(yes);
+            box.exec();
+            return box.clickedButton() == yes ? MessageBoxResult::Yes : MessageBoxResult::No;
+        }
+        QPushButton* ok = box.addButton(QStringLiteral("확인"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.exec();
+        return MessageBoxResult::Ok;
+    });
+}
+
+bool QtBackend::GetOpenFileName(WindowHandle, const OpenFileRequest& request, std::string& path) {
+    return RunOnGui([&] {
+        QFileDialog dialog(frame_, QString(), QString::fromStdString(StorageRoot()), ToQString(request.filterName));
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setDefaultSuffix(ToQString(request.defaultExtension));
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+        path = dialog.selectedFiles().front().toStdString();
+        return true;
+    });
+}
+
+int QtBackend::DialogBox(int templateId, WindowHandle owner, DialogProc proc) {
+    return RunOnGui([&] { return RunDialog(templateId, owner, std::move(proc)); });
+}
+
+void QtBackend::EndDialog(WindowHandle dialog, int result) {
+    RunOnGui([&] {
+        auto* w = static_cast<QtWindow*>(dialog);
+        if (w->ended) return;
+        w->ended = true;
+        w->result = result;
+        if (w->loop) w->loop->quit();
+    });
+}
+
+void QtBackend::SHInitDialog(WindowHandle dialog) {
+    RunOnGui([&] {
+        auto* w = static_cast<QtWindow*>(dialog);
+        w->fullScreen = true;
+        LayOutDialog(w);
+    });
+}
+
+Backend::ControlResult QtBackend::Control(WindowHandle dialog, const ControlCall& call) {
+    return RunOnGui([&] { return ControlOnGui(static_cast<QtWindow*>(dialog), call); });
+}
+
+QWidget* QtBackend::ControlWidget(WindowHandle dialog, int id, ControlKind* kind) {
+    auto* w = static_cast<QtWindow*>(dialog);
+    if (!w) return nullptr;
+    if (id == kIdOk && w->fullScreen && w->titleStrip) {
+        // The Done button of the title strip.
+        if (kind) *kind = ControlKind::Button;
+        return w->titleStrip->findChild<QPushButton*>(QStringLiteral("done"));
+    }
+    auto it = w->controls.find(id);
+    if (it == w->controls.end() || !it->second.widget) return nullptr;
+    if (kind) *kind = it->second.kind;
+    return it->second.widget;
+}
+
+void QtBackend::Notify(QtWindow* w, int id, int code) {
+    w->Deliver(CommandMessage(id, code));
+}
+
+// Eats input to the window under a small modal dialog.
+class InputBlocker : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
+};
+
+QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QtWindow* w) {
+    const QString text = ToQString(c.text);
+    const int id = c.id;
+    switch (c.kind) {
+        case ControlKind::Static: {
+            auto* label = new QLabel(text, parent);
+            label->setAlignment((c.style & kStyleCentered) ? Qt::AlignHCenter | Qt::AlignTop : Qt::AlignLeft | Qt::AlignTop);
+            label->setAttribute(Qt::WA_TransparentForMouseEvents);
+            return label;
+        }
+        case ControlKind::Edit: {
+            auto* edit = new QLineEdit(parent);
+            // Return in the edit box presses the default button, as in any dialog.
+            QObject::connect(edit, &QLineEdit::returnPressed, [w] {
+                for (const auto& [control, entry] : w->controls) {
+                    if (entry.kind == ControlKind::DefaultButton) {
+                        gQt->Notify(w, control, kNotifyClicked);
+                        return;
+                    }
+                }
+            });
+            return edit;
+        }
+        case ControlKind::ListBox: {
+            auto* list = new QListWidget(parent);
+            list->setSelectionMode((c.style & kStyleNoSelection) ? QAbstractItemView::NoSelection
+                                                                 : QAbstractItemView::SingleSelection);
+            list->setFrameShape((c.style & kStyleBorder) ? QFrame::Box : QFrame::NoFrame);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            list->setVerticalScrollBarPolicy((c.style & kStyleVScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            list->setUniformItemSizes(true);
+            list->setStyleSheet(QStringLiteral("QListWidget::item{padding:0px;margin:0px;}"));
+            if ((c.style & kStyleNotify) != 0 && (c.style & kStyleNoSelection) == 0) {
+                QObject::connect(list, &QListWidget::currentRowChanged, [w, id](int) { gQt->Notify(w, id, kNotifySelChange); });
+            }
+            return list;
+        }
+        case ControlKind::DropDownList: {
+            auto* combo = new QComboBox(parent);
+            combo->setEditable(false);
+            QObject::connect(combo, &QComboBox::activated, [w, id](int) { gQt->Notify(w, id, kNotifySelChange); });
+            return combo;
+        }
+        case ControlKind::CheckBox: {
+            auto* box = new QCheckBox(text, parent);
+            QObject::connect(box, &QCheckBox::clicked, [w, id] { gQt->Notify(w, id, kNotifyClicked); });
+            return box;
+        }
+        case ControlKind::Button:
+        case ControlKind::DefaultButton: {
+            auto* button = new QPushButton(text, parent);
+            button->setDefault(c.kind == ControlKind::DefaultButton);
+            button->setAutoDefault(false);
+            QObject::connect(button, &QPushButton::clicked, [w, id] { gQt->Notify(w, id, kNotifyClicked); });
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+int QtBackend::RunDialog(int templateId, WindowHandle, DialogProc proc) {
+    const DialogTemplate* t = FindDialogTemplate(templateId);
+    if (!t || !frame_) return -1;
+    auto owned = std::make_unique<QtWindow>();
+    QtWindow* w = owned.get();
+    windows_.push_back(std::move(owned));
+    w->isDialog = true;
+    w->onScreen = true;
+    w->templateId = templateId;
+    w->dialogProc = std::move(proc);
+    w->dialogTemplate = t;
+
+    auto* panel = new QWidget(frame_);
+    panel->setObjectName(QStringLiteral("dialog%1").arg(templateId));
+    panel->setAutoFillBackground(true);
+    w->panel = panel;
+    if (t->modalFrame) {
+        auto* blocker = new InputBlocker(frame_);
+        w->blocker = blocker;
+        frame_->overlays.push_back(blocker);
+    }
+    auto* body = new SurfaceWidget(w, panel);
+    body->setObjectName(QStringLiteral("body"));
+    w->surfaceWidget = body;
+    const QFont font = MakeUiFont(12);
+    panel->setFont(font);
+    for (const ControlTemplate& c : t->controls) {
+        QWidget* widget = MakeControl(c, body, w);
+        if (!widget) continue;
+        widget->setFont(font);
+        Rect r = DialogUnitsToPixels(c.box, DialogBaseUnits{});
+        if (c.kind == ControlKind::DropDownList) r.bottom = r.top + 21;  // closed height; the list drops down
+        widget->setGeometry(r.left, r.top, r.Width(), r.Height());
+        if (c.id != kStaticId) w->controls[c.id] = {c.kind, widget};
+    }
+    LayOutDialog(w);
+    dialogStack_.push_back(w);
+
+    w->Deliver(SimpleMessage(MessageKind::InitDialog));
+    int result = w->result;
+    if (!w->ended) {
+        LayOutDialog(w);
+        if (w->blocker) {
+            w->blocker->show();
+            w->blocker->raise();
+        }
+        panel->show();
+        panel->raise();
+        for (auto& [id, entry] : w->controls) {
+            if (entry.kind == ControlKind::DefaultButton && entry.widget && !QApplication::focusWidget()) entry.widget->setFocus();
+        }
+        InvalidateRect(w, true);
+        QEventLoop loop;
+        w->loop = &loop;
+        if (!w->ended) loop.exec();
+        w->loop = nullptr;
+        result = w->result;
+    }
+    w->Deliver(SimpleMessage(MessageKind::Destroy));
+    w->destroyed = true;
+    std::erase(dialogStack_, w);
+    for (auto& [id, timer] : w->timers) timer->deleteLater();
+    w->timers.clear();
+    std::erase_if(frame_->overlays, [&](const QPointer<QWidget>& p) { return !p || p == w->panel || p == w->blocker; });
+    if (w->blocker) w->blocker->deleteLater();
+    panel->hide();
+    panel->deleteLater();
+    {
+        std::lock_guard guard(w->surface.lock);
+        w->surface.Release();
+    }
+    if (main_) static_cast<QtWindow*>(main_)->surfaceWidget->setFocus();
+    return result;
+}
+
+void QtBackend::LayOutDialog(QtWindow* w) {
+    if (!frame_ || !w->panel) return;
+    const DialogTemplate* t = w->dialogTemplate;
+    QWidget* body = w->surfaceWidget;
+    QRect bodyRect;
+    if (w->fullScreen) {
+        // Over the whole main window: a title strip with Done, then a page
+        // the size of the main window's client area.
+        if (!w->titleStrip) {
+            auto* strip = new QWidget(w->panel);
+            strip->setAutoFillBackground(true);
+            QPalette pal = strip->palette();
+            pal.setColor(QPalette::Window, QColor(40, 80, 150));
+            strip->setPalette(pal);
+            auto* title = new QLabel(t->caption.empty() ? QStringLiteral("VornekaA") : ToQString(t->caption), strip);
+            title->setStyleSheet(QStringLiteral("color:white;"));
+            title->setFont(MakeUiFont(12, 700));
+            auto* done = new QPushButton(QStringLiteral("OK"), strip);
+            done->setObjectName(QStringLiteral("done"));
+            done->setFocusPolicy(Qt::NoFocus);
+            done->setFont(MakeUiFont(12, 700));
+            done->setStyleSheet(QStringLiteral("QPushButton{color:white;border:1px solid white;border-radius:9px;padding:0 6px;}"));
+            auto* layout = new QHBoxLayout(strip);
+            layout->setContentsMargins(6, 2, 4, 2);
+            layout->addWidget(title);
+            layout->addStretch(1);
+            layout->addWidget(done);
+            QObject::connect(done, &QPushButton::clicked, [this, w] { Notify(w, kIdOk, kNotifyClicked); });
+            w->titleStrip = strip;
+            strip->show();
+            std::erase_if(frame_->overlays, [&](const QPointer<QWidget>& p) { return p == w->panel; });
+            frame_->overlays.push_back(w->panel);
+        }
+        const QRect all(0, 0, frame_->width(), frame_->height());
+        w->panel->setGeometry(all);
+        w->titleStrip->setGeometry(0, 0, all.width(), kTitleStripHeight);
+        bodyRect = QRect(0, kTitleStripHeight, all.width(), all.height() - kTitleStripHeight);
+        QPalette pal = w->panel->palette();
+        pal.setColor(QPalette::Window, kWindowColour);
+        w->panel->setPalette(pal);
+    } else {
+        const Rect frameRect = DialogUnitsToPixels(t->box, DialogBaseUnits{});
+        const int top = t->caption.empty() ? 0 : kCaptionHeight;
+        w->panel->setGeometry(frameRect.left, frameRect.top, frameRect.Width() + 2, frameRect.Height() + top + 2);
+        w->panel->setStyleSheet(QStringLiteral("QWidget#dialog%1{border:1px solid black;}").arg(t->id));
+        if (!t->caption.empty() && !w->panel->findChild<QLabel*>(QStringLiteral("caption"))) {
+            auto* caption = new QLabel(ToQString(t->caption), w->panel);
+            caption->setObjectName(QStringLiteral("caption"));
+            caption->setFont(MakeUiFont(12, 700));
+            caption->setAutoFillBackground(true);
+            caption->setStyleSheet(QStringLiteral("background:#285096;color:white;padding-left:4px;"));
+            caption->setGeometry(1, 1, frameRect.Width(), kCaptionHeight);
+            caption->show();
+        }
+        bodyRect = QRect(1, top + 1, frameRect.Width(), frameRect.Height());
+        if (w->blocker) w->blocker->setGeometry(0, 0, frame_->width(), frame_->height());
+    }
+    {
+        std::lock_guard guard(w->surface.lock);
+        w->surface.Resize(bodyRect.width(), bodyRect.height());
+    }
+    body->setGeometry(bodyRect);
+}
+
+Backend::ControlResult QtBackend::ControlOnGui(QtWindow* w, const ControlCall& call) {
+    ControlResult r;
+    if (call.op == ControlOp::Caret) {
+        if (auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) {
+            const QFontMetrics fm(edit->font());
+            const QString text = edit->text();
+            int position = 0;
+            while (position < text.size() && fm.horizontalAdvance(text.left(position + 1)) <= call.index) ++position;
+            edit->setCursorPosition(position);
+        }
+        return r;
+    }
+    auto it = w->controls.find(call.id);
+    if (it == w->controls.end() || !it->second.widget) return r;
+    QWidget* widget = it->second.widget;
+    const QString text = ToQString(call.text);
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        const QSignalBlocker block(list);
+        const int n = list->count();
+        switch (call.op) {
+            case ControlOp::ListAdd: list->addItem(text); r.value = n; break;
+            case ControlOp::ListInsert: {
+                const int at = (call.index < 0 || call.index > n) ? n : call.index;
+                list->insertItem(at, text);
+                r.value = at;
+                break;
+            }
+            case ControlOp::ListReset: list->clear(); r.value = 0; break;
+            case ControlOp::ListCount: r.value = n; break;
+            case ControlOp::ListText:
+                if (call.index >= 0 && call.index < n) r.text = ToU16(list->item(call.index)->text());
+                break;
+            case ControlOp::ListGetSel: {
+                const auto selected = list->selectedItems();
+                r.value = selected.isEmpty() ? -1 : list->row(selected.front());
+                break;
+            }
+            case ControlOp::ListSetSel:
+                if (call.index >= 0 && call.index < n) {
+                    list->setCurrentRow(call.index);
+                } else {
+                    list->setCurrentRow(-1);
+                    list->clearSelection();
+                }
+                break;
+            case ControlOp::Focus: list->setFocus(); break;
+            default: break;
+        }
+        return r;
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        const QSignalBlocker block(combo);
+        const int n = combo->count();
+        switch (call.op) {
+            case ControlOp::ComboAdd: combo->addItem(text); r.value = n; break;
+            case ControlOp::ComboCount: r.value = n; break;
+            case ControlOp::ComboText:
+                if (call.index >= 0 && call.index < n) r.text = ToU16(combo->itemText(call.index));
+                break;
+            case ControlOp::ComboGetSel: r.value = combo->currentIndex(); break;
+            case ControlOp::ComboSetSel: combo->setCurrentIndex(call.index >= 0 && call.index < n ? call.index : -1); break;
+            case ControlOp::GetText: r.text = ToU16(combo->currentText()); break;
+            case ControlOp::Focus: combo->setFocus(); break;
+            default: break;
+        }
+        return r;
+    }
+    switch (call.op) {
+        case ControlOp::SetCheck:
+            if (auto* box = qobject_cast<QCheckBox*>(widget)) box->setChecked(call.index != 0);
+            break;
+        case ControlOp::GetCheck:
+            if (auto* box = qobject_cast<QCheckBox*>(widget)) r.value = box->isChecked() ? 1 : 0;
+            break;
+        case ControlOp::SetText:
+            if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->setText(text);
+            else if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+            else if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
+            break;
+        case ControlOp::GetText:
+            if (auto* edit = qobject_cast<QLineEdit*>(widget)) r.text = ToU16(edit->text());
+            else if (auto* label = qobject_cast<QLabel*>(widget)) r.text = ToU16(label->text());
+            else if (auto* button = qobject_cast<QAbstractButton*>(widget)) r.text = ToU16(button->text());
+            break;
+        case ControlOp::Focus: widget->setFocus(); break;
+        default: break;
+    }
+    return r;
+}
+
+}  // namespace qtbackend

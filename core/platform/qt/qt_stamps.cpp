@@ -1,0 +1,253 @@
+#include "core/platform/qt/qt_stamps.h"
+
+#include <QFontMetrics>
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+
+#include "core/platform/thin_line.h"
+
+namespace qtbackend {
+
+void FillSolid(const Pixels& image, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+               QRgb colour) {
+    left = std::max<std::int64_t>(left, 0);
+    top = std::max<std::int64_t>(top, 0);
+    right = std::min<std::int64_t>(right, image.width);
+    bottom = std::min<std::int64_t>(bottom, image.height);
+    if (left >= right || top >= bottom) return;
+    for (std::int64_t y = top; y < bottom; ++y) {
+        QRgb* row = image.Row(y);
+        std::fill(row + left, row + right, colour);
+    }
+}
+
+void ThinLine(const Pixels& image, Point a, Point b, QRgb colour) {
+    ForEachThinLinePixel(a, b, image.width, image.height, [&](int x, int y) { image.Row(y)[x] = colour; });
+}
+
+const DrawFont& DrawFontFor(const Font& font) {
+    static std::mutex lock;
+    static std::map<std::tuple<int, int, bool>, DrawFont> cache;  // entries never move or go
+    std::lock_guard guard(lock);
+    const auto key = std::make_tuple(font.pixelHeight, font.weight, font.italic);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        DrawFont f;
+        f.font = MakeUiFont(font.pixelHeight, font.weight, font.italic);
+        const QFontMetrics fm(f.font);
+        f.ascent = fm.ascent();
+        f.height = fm.height();
+        it = cache.emplace(key, std::move(f)).first;
+    }
+    return it->second;
+}
+
+int BaselineOffset(const Font& font, const DrawFont& f) {
+    const int cell = CellHeight(font);
+    return std::min(f.ascent, cell - 1) + (cell - f.height > 0 ? (cell - f.height) / 2 : 0);
+}
+
+std::shared_ptr<const TextGlyphs> RasteriseText(const QString& text, const Font& font, const DrawFont& f, int advance) {
+    auto glyphs = std::make_shared<TextGlyphs>();
+    const int pad = std::max(8, font.pixelHeight);  // room for glyphs reaching out of the cell
+    if (advance > 4096) return glyphs;
+    QImage scratch(advance + 2 * pad, CellHeight(font) + 2 * pad, QImage::Format_RGB32);
+    if (scratch.isNull()) return glyphs;
+    const QRgb ground = 0xFF000000u, ink = 0xFFFFFFFFu;
+    scratch.fill(ground);
+    {
+        QPainter p(&scratch);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setRenderHint(QPainter::TextAntialiasing, false);
+        p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        p.setFont(f.font);
+        p.setPen(QColor(255, 255, 255));
+        p.drawText(pad, pad + BaselineOffset(font, f), text);
+    }
+    const int w = scratch.width(), h = scratch.height();
+    for (int y = 0; y < h; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = 0; x < w;) {
+            if (row[x] == ground) {
+                ++x;
+                continue;
+            }
+            // Anything but the ink (a blended or coloured glyph), or ink at
+            // the edge (a glyph that may reach further), is drawn as it was.
+            if (row[x] != ink || x == 0 || y == 0 || y == h - 1) return std::make_shared<TextGlyphs>();
+            const int from = x;
+            while (x < w && row[x] == ink) ++x;
+            if (x == w || row[x] != ground) return std::make_shared<TextGlyphs>();
+            glyphs->runs.push_back({y - pad, from - pad, x - from});
+        }
+    }
+    glyphs->stamp = true;
+    return glyphs;
+}
+
+TextCache& Texts() {
+    static TextCache cache;
+    return cache;
+}
+
+namespace {
+
+constexpr int kMaxStampedEllipse = 64;  // px, either side
+
+}  // namespace
+
+void SetPenAndBrush(QPainter& p, const DrawState& s) {
+    if (s.pen.style == PenStyle::Null) {
+        p.setPen(Qt::NoPen);
+    } else {
+        p.setPen(QPen(ToQColor(s.pen.color), s.pen.width <= 1 ? 0 : s.pen.width));
+    }
+    if (s.brush.hollow) {
+        p.setBrush(Qt::NoBrush);
+    } else {
+        p.setBrush(ToQColor(s.brush.color));
+    }
+}
+
+namespace {
+
+// Draws `draw` on a black scratch picture of `width` x `height` and splits
+// what it left into runs of `outline` and `fill` (relative to `origin`).
+// False when any pixel is of another colour or ink reaches the edge, where
+// it may have been cut off.
+template <typename DrawOn>
+bool ScratchRuns(int width, int height, Point origin, DrawOn&& draw, QRgb outline, std::vector<PixelRun>& outlineRuns,
+                 QRgb fill, std::vector<PixelRun>& fillRuns) {
+    QImage scratch(width, height, QImage::Format_RGB32);
+    if (scratch.isNull()) return false;
+    const QRgb ground = 0xFF000000u;
+    scratch.fill(ground);
+    {
+        QPainter p(&scratch);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        draw(p);
+    }
+    for (int y = 0; y < height; ++y) {
+        const QRgb* row = reinterpret_cast<const QRgb*>(scratch.constScanLine(y));
+        for (int x = 0; x < width;) {
+            const QRgb c = row[x];
+            if (c == ground) {
+                ++x;
+                continue;
+            }
+            if ((c != outline && c != fill) || x == 0 || y == 0 || y == height - 1) return false;
+            const int from = x;
+            while (x < width && row[x] == c) ++x;
+            if (x == width) return false;
+            (c == outline ? outlineRuns : fillRuns).push_back({y - origin.y, from - origin.x, x - from});
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<const EllipseRuns> RasteriseEllipse(int w, int h, const DrawState& s, int pad) {
+    DrawState marked = s;
+    marked.pen.color = Rgb(255, 0, 0);
+    marked.brush.color = Rgb(0, 0, 255);
+    auto runs = std::make_shared<EllipseRuns>();
+    const bool ok = ScratchRuns(
+        w + 2 * pad, h + 2 * pad, {pad, pad},
+        [&](QPainter& p) {
+            SetPenAndBrush(p, marked);
+            p.drawEllipse(QRect(pad, pad, w - 1, h - 1));
+        },
+        PixelOf(marked.pen.color), runs->outline, PixelOf(marked.brush.color), runs->fill);
+    return ok ? runs : nullptr;
+}
+
+class EllipseCache {
+public:
+    std::shared_ptr<const EllipseRuns> Find(int w, int h, const DrawState& s, int pad) {
+        const bool noPen = s.pen.style == PenStyle::Null;
+        const Key key{w, h, noPen ? 0 : std::max(s.pen.width, 1), noPen, s.brush.hollow};
+        std::lock_guard guard(lock_);
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
+        if (cache_.size() >= kCapacity) return nullptr;
+        std::shared_ptr<const EllipseRuns> runs = RasteriseEllipse(w, h, s, pad);
+        cache_.emplace(key, runs);  // a size that cannot be stamped is remembered too
+        return runs;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 2048;
+    using Key = std::tuple<int, int, int, bool, bool>;  // width, height, pen width, no pen, hollow
+    std::mutex lock_;
+    std::map<Key, std::shared_ptr<const EllipseRuns>> cache_;
+};
+
+}  // namespace
+
+std::shared_ptr<const EllipseRuns> EllipseStamp(const Rect& r, const DrawState& s, int surfaceWidth, int surfaceHeight) {
+    static EllipseCache cache;
+    const std::int64_t w = std::int64_t{r.right} - r.left, h = std::int64_t{r.bottom} - r.top;
+    if (w > kMaxStampedEllipse || h > kMaxStampedEllipse) return nullptr;
+    const int pad = (s.pen.style == PenStyle::Null ? 0 : std::max(s.pen.width, 1)) + 2;
+    if (r.left - pad < 0 || r.top - pad < 0 || std::int64_t{r.right} + pad > surfaceWidth ||
+        std::int64_t{r.bottom} + pad > surfaceHeight) {
+        return nullptr;
+    }
+    return cache.Find(static_cast<int>(w), static_cast<int>(h), s, pad);
+}
+
+namespace {
+
+constexpr int kMaxStampedLine = 48;            // px, along either axis
+constexpr std::size_t kMaxStampedLines = 8192;  // offsets and widths kept; a few MB at most
+
+}  // namespace
+
+QPen WideLinePen(ColorRef colour, int width) { return QPen(ToQColor(colour), width, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin); }
+
+const std::vector<PixelRun>* WideLineStamp(Point from, Point to, int width, int surfaceWidth, int surfaceHeight,
+                                           WideLineMemo* memo) {
+    const std::int64_t dx = std::int64_t{to.x} - from.x, dy = std::int64_t{to.y} - from.y;
+    if (dx > kMaxStampedLine || dx < -kMaxStampedLine || dy > kMaxStampedLine || dy < -kMaxStampedLine || width > 16)
+        return nullptr;
+    const int pad = width + 2;
+    if (std::min(from.x, to.x) - pad < 0 || std::min(from.y, to.y) - pad < 0 ||
+        std::max<std::int64_t>(from.x, to.x) + pad >= surfaceWidth || std::max<std::int64_t>(from.y, to.y) + pad >= surfaceHeight) {
+        return nullptr;
+    }
+    WideLineMemo::Entry* remembered = nullptr;
+    if (memo) {
+        remembered = &memo->entries[static_cast<std::size_t>((dx * 8 + dy) & 63)];
+        if (remembered->used && remembered->dx == dx && remembered->dy == dy && remembered->width == width)
+            return remembered->runs;
+    }
+    auto remember = [&](const std::vector<PixelRun>* runs) {
+        if (remembered) *remembered = {static_cast<int>(dx), static_cast<int>(dy), width, runs, true};
+        return runs;
+    };
+    using Key = std::tuple<int, int, int>;  // dx, dy, width
+    static std::mutex lock;
+    static std::map<Key, std::shared_ptr<const std::vector<PixelRun>>> cache;  // entries never go
+    const Key key{static_cast<int>(dx), static_cast<int>(dy), width};
+    std::lock_guard guard(lock);
+    auto it = cache.find(key);
+    if (it != cache.end()) return remember(it->second.get());
+    if (cache.size() >= kMaxStampedLines) return remember(nullptr);
+    const int ddx = static_cast<int>(dx), ddy = static_cast<int>(dy);
+    const Point origin{pad + std::max(0, -ddx), pad + std::max(0, -ddy)};
+    auto runs = std::make_shared<std::vector<PixelRun>>();
+    std::vector<PixelRun> unused;
+    const bool ok = ScratchRuns(
+        std::abs(ddx) + 2 * pad + 1, std::abs(ddy) + 2 * pad + 1, origin,
+        [&](QPainter& p) {
+            p.setPen(WideLinePen(Rgb(255, 255, 255), width));
+            p.drawLine(origin.x, origin.y, origin.x + ddx, origin.y + ddy);
+        },
+        0xFFFFFFFFu, *runs, 0xFFFFFFFFu, unused);
+    std::shared_ptr<const std::vector<PixelRun>> result = ok ? std::move(runs) : nullptr;
+    cache.emplace(key, result);
+    return remember(result.get());
+}
+
+}  // namespace qtbackend

@@ -1,0 +1,162 @@
+// Pixels straight into a surface's image, and stamps: texts, ellipses and
+// wide lines rasterised once and then set wherever they are drawn.
+#pragma once
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+#include <QPen>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "core/platform/backend.h"
+#include "core/platform/qt/qt_common.h"
+
+namespace qtbackend {
+
+// The pixel value QPainter writes for an opaque colour on an RGB32 image.
+inline QRgb PixelOf(ColorRef c) { return 0xFF000000u | std::uint32_t{RedOf(c)} << 16 | std::uint32_t{GreenOf(c)} << 8 | BlueOf(c); }
+
+// The pixels of a surface for one drawing call, taken once: every access
+// through QImage checks for sharing again.
+struct Pixels {
+    uchar* bits;
+    qsizetype lineBytes;
+    int width, height;  // px
+
+    explicit Pixels(QImage& image)
+        : bits(image.bits()), lineBytes(image.bytesPerLine()), width(image.width()), height(image.height()) {}
+    QRgb* Row(std::int64_t y) const { return reinterpret_cast<QRgb*>(bits + lineBytes * y); }
+};
+
+// Fills left .. right-1, top .. bottom-1 (clipped to the image) with one
+// colour: what QPainter::fillRect writes for an opaque colour without a
+// transform or clip, without its per-call setup.
+void FillSolid(const Pixels& image, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
+               QRgb colour);
+
+// One line without its end point, one pixel wide: the classic stepping, so a
+// segment ends one pixel before its end point and a zero-length one draws
+// nothing. Only the part on the surface is walked.
+void ThinLine(const Pixels& image, Point a, Point b, QRgb colour);
+
+// A font as the surfaces draw with it, with the figures that place its
+// glyphs in the text cell.
+struct DrawFont {
+    QFont font;
+    int ascent = 0;  // px
+    int height = 0;  // px
+};
+const DrawFont& DrawFontFor(const Font& font);
+inline int CellHeight(const Font& font) { return font.pixelHeight + 2; }
+// Where the baseline lies below the cell's top: the glyphs sit in the cell
+// as in a 14 px line of the 12 px font.
+int BaselineOffset(const Font& font, const DrawFont& f);
+
+// The pixels a text sets, as runs relative to its cell's top-left. Glyphs
+// without antialiasing land on whole pixels in the text colour, so a text
+// is shaped and rasterised once and then stamped wherever it is drawn.
+struct PixelRun {
+    int dy = 0, dx = 0, length = 0;  // px
+};
+struct TextGlyphs {
+    bool stamp = false;  // false: the picture was not two-coloured; drawn by QPainter each time
+    std::vector<PixelRun> runs;
+};
+struct TextEntry {
+    int advance = 0;                            // px, the cell width
+    std::shared_ptr<const TextGlyphs> glyphs;   // made when first drawn
+};
+
+std::shared_ptr<const TextGlyphs> RasteriseText(const QString& text, const Font& font, const DrawFont& f, int advance);
+
+// Texts by font and content, the least recently used dropped first: the
+// labels of a map are drawn again at every paint.
+class TextCache {
+public:
+    // The cell width, and with `withGlyphs` the glyphs.
+    TextEntry Find(std::u16string_view text, const Font& font, bool withGlyphs) {
+        std::lock_guard guard(lock_);
+        Key key{font.pixelHeight, font.weight, font.italic, std::u16string(text)};
+        auto it = index_.find(key);
+        if (it != index_.end()) {
+            order_.splice(order_.begin(), order_, it->second);
+        } else {
+            const DrawFont& f = DrawFontFor(font);
+            TextEntry entry;
+            entry.advance = QFontMetrics(f.font).horizontalAdvance(ToQString(text));
+            order_.emplace_front(std::move(key), std::move(entry));
+            it = index_.emplace(order_.front().first, order_.begin()).first;
+            if (order_.size() > kCapacity) {
+                index_.erase(order_.back().first);
+                order_.pop_back();
+            }
+        }
+        TextEntry& entry = it->second->second;
+        if (withGlyphs && !entry.glyphs)
+            entry.glyphs = RasteriseText(ToQString(text), font, DrawFontFor(font), entry.advance);
+        return entry;
+    }
+
+private:
+    static constexpr std::size_t kCapacity = 4096;
+    struct Key {
+        int pixelHeight, weight;
+        bool italic;
+        std::u16string text;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const {
+            return std::hash<std::u16string>{}(k.text) ^ (static_cast<std::size_t>(k.pixelHeight) * 0x9E3779B97F4A7C15u) ^
+                   (static_cast<std::size_t>(k.weight) << 20) ^ (k.italic ? 0x5555u : 0u);
+        }
+    };
+    std::mutex lock_;
+    std::list<std::pair<Key, TextEntry>> order_;  // most recent first
+    std::unordered_map<Key, std::list<std::pair<Key, TextEntry>>::iterator, KeyHash> index_;
+};
+TextCache& Texts();
+
+// The pixels of an ellipse of one size and pen, as runs relative to its
+// top-left: the fill and the outline drawn over it. QPainter places an
+// ellipse the same wherever whole-pixel bounds put it, so the small ones the
+// map draws over and over (named points, markers) are rasterised once. Only
+// ellipses wholly inside the surface are stamped; clipped ones go to QPainter.
+struct EllipseRuns {
+    std::vector<PixelRun> fill, outline;
+};
+
+void SetPenAndBrush(QPainter& p, const DrawState& s);
+
+// The stamp for an ellipse wholly inside the surface, or null.
+std::shared_ptr<const EllipseRuns> EllipseStamp(const Rect& r, const DrawState& s, int surfaceWidth, int surfaceHeight);
+
+// Lines wider than a pixel go through QPainter's stroker, which places a
+// segment the same wherever whole-pixel ends put it; the short ones a trail
+// is made of are rasterised once per offset and width. Only lines wholly
+// inside the surface are stamped.
+QPen WideLinePen(ColorRef colour, int width);
+
+// The stamps one run of lines has looked up, by offset: a trail's segments
+// repeat a few offsets over and over.
+struct WideLineMemo {
+    struct Entry {
+        int dx = 0, dy = 0, width = 0;
+        const std::vector<PixelRun>* runs = nullptr;
+        bool used = false;
+    };
+    Entry entries[64];
+};
+
+// The stamp of a line, or null; a stamp lives as long as the program.
+const std::vector<PixelRun>* WideLineStamp(Point from, Point to, int width, int surfaceWidth, int surfaceHeight,
+                                           WideLineMemo* memo = nullptr);
+
+}  // namespace qtbackend

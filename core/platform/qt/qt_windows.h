@@ -1,0 +1,134 @@
+// The widgets of the main window and of dialogs, and the window record the
+// platform layer hands out as a handle.
+#pragma once
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "core/platform/backend.h"
+#include "core/platform/qt/qt_gui_thread.h"
+#include "core/platform/qt/qt_surface.h"
+#include "core/platform/dialog_template.h"
+
+class QKeyEvent;
+class QMouseEvent;
+
+namespace qtbackend {
+
+constexpr int kSoftKeyBarHeight = 26;   // px below the client area
+constexpr int kCommandBarHeight = 23;   // px, over the top of the client area
+constexpr int kTitleStripHeight = 26;   // px, full-screen dialogs
+constexpr int kCaptionHeight = 18;      // px, small dialogs
+
+struct QtWindow;
+
+class SurfaceWidget : public QWidget {
+public:
+    SurfaceWidget(QtWindow* window, QWidget* parent) : QWidget(parent), window_(window) {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::StrongFocus);
+        setMouseTracking(false);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override { Stylus(MessageKind::StylusDown, e); }
+    void mouseMoveEvent(QMouseEvent* e) override { Stylus(MessageKind::StylusMove, e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Stylus(MessageKind::StylusUp, e); }
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void Stylus(MessageKind kind, QMouseEvent* e);
+    QtWindow* window_;
+};
+
+struct ControlEntry {
+    ControlKind kind;
+    QPointer<QWidget> widget;
+};
+
+struct QtWindow : Window {
+    WindowProc proc;
+    DialogProc dialogProc;
+    Surface surface;
+    std::unique_ptr<Canvas> canvas;
+    DeviceContext paintDc;
+    std::mutex dcLock;
+    std::vector<std::unique_ptr<DeviceContext>> dcs;
+    std::atomic<bool> paintPending{false};
+    std::atomic<bool> erasePending{false};
+    std::atomic<bool> showPending{false};
+    std::atomic<bool> destroyed{false};
+    bool onScreen = false;  // a window or dialog; memory surfaces are never shown
+    QPointer<SurfaceWidget> surfaceWidget;
+    std::map<int, QTimer*> timers;
+    // dialogs
+    QPointer<QWidget> panel;
+    QPointer<QWidget> blocker;
+    QPointer<QWidget> titleStrip;
+    QEventLoop* loop = nullptr;
+    bool ended = false;
+    int result = -1;
+    bool fullScreen = false;
+    std::map<int, ControlEntry> controls;
+    const DialogTemplate* dialogTemplate = nullptr;
+
+    QtWindow() {
+        canvas = MakeSurfaceCanvas(surface, [this] { RequestShow(); });
+        paintDc.canvas = canvas.get();
+        paintDc.window = this;
+    }
+    void RequestShow() {
+        // Every drawing call lands here: a plain read keeps the usual case,
+        // a show already asked for, free of a locked exchange.
+        if (!onScreen || showPending.load() || showPending.exchange(true)) return;
+        PostToGui([this] {
+            showPending = false;
+            if (surfaceWidget) surfaceWidget->update();
+        });
+    }
+    std::intptr_t Deliver(const Message& m) {
+        if (destroyed) return 0;
+        if (isDialog) return dialogProc ? (dialogProc(this, m) ? 1 : 0) : 0;
+        return proc ? proc(this, m) : DefWindowProc(this, m);
+    }
+};
+
+class MainFrame : public QWidget {
+public:
+    explicit MainFrame(QtWindow* window) : window_(window) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    void LayOut() {
+        const int w = width();
+        const int clientH = std::max(1, height() - kSoftKeyBarHeight);
+        if (window_->surfaceWidget) window_->surfaceWidget->setGeometry(0, 0, w, clientH);
+        if (softKeys) softKeys->setGeometry(0, clientH, w, kSoftKeyBarHeight);
+        if (commandBar) commandBar->setGeometry(0, 0, w, kCommandBarHeight);
+        for (QWidget* overlay : overlays) {
+            if (overlay) overlay->setGeometry(0, 0, w, height());
+        }
+    }
+    QPointer<QWidget> softKeys;
+    QPointer<QWidget> commandBar;
+    std::vector<QPointer<QWidget>> overlays;  // full-screen dialogs and blockers
+
+protected:
+    void resizeEvent(QResizeEvent*) override { LayOut(); }
+    void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
+
+private:
+    QtWindow* window_;
+};
+
+}  // namespace qtbackend
