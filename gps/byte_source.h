@@ -26,7 +26,19 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual ReadResult Read(std::uint8_t& byte) = 0;
+    // The bytes the source holds now, waiting for more as Read does when it
+    // holds none: Byte with at least one byte, or what Read would say. They
+    // stay valid until Consume or the next Peek; bytes not consumed are
+    // handed out again. The bulk path of the reader loop: sources that read
+    // in pieces give a whole piece, the rest one byte at a time through Read.
+    virtual ReadResult Peek(std::span<const std::uint8_t>& bytes);
+    // Takes the first `count` bytes of the last Peek.
+    virtual void Consume(std::size_t count);
     virtual void Wake() {}
+
+private:
+    std::uint8_t held_ = 0;  // the byte the default Peek took through Read
+    bool holding_ = false;
 };
 
 // How a port name of the settings was resolved.
