@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "app/dialogs/name_editor.h"
+#include "app/dialogs/naming.h"
 #include "app/name_store.h"
 #include "app/stylus.h"
 #include "core/captions.h"
@@ -27,11 +29,15 @@
 #include "gps/gps_port.h"
 #include "gps/live_display.h"
 #include "gps/recording.h"
+#include "screens/altitude_profile.h"
+#include "screens/trail_progress.h"
 
 struct AppState {
     Hike hike;
     SharedSettings settings;
     NameStore names;
+    NamingState naming;           // the automatic-name counter of the naming dialog
+    NameEditorState nameEditor;   // the editor's current entry, kept between its openings
     HikeClock clock;  // the shared clock reading and the given-time switch of elapsed times
     std::filesystem::path programFolder;                  // where the four data files live
     std::optional<std::filesystem::path> requestedFolder; // --program-folder, if given
@@ -40,6 +46,8 @@ struct AppState {
     Recorder recorder;        // the track file and backups of this hike
     GpsLink link;             // the receiver port and its reader thread
     bool earlierTrackLoaded = false;           // 40008 sets it, 40047 clears it
+    GraphicView trailGraphic;                  // the trail progress graphic's own view
+    PastSegmentCursor profileCursor;           // the earlier track the profile's next tap draws
     std::atomic<bool> linkPending{true};       // the GPS link opens after the first paint
     std::atomic<bool> soundFileExists{true};   // "Vorneka.wav" was there at start
     WindowHandle mainWindow = nullptr;

@@ -4,13 +4,18 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/dialog_controls.h"
 #include "app/script_runner.h"
 #include "core/platform/backend.h"
+#include "core/cp949.h"
 #include "core/platform/driver.h"
 
 namespace {
 
 constexpr int kFixPollMs = 20;
+constexpr int kDialogPollMs = 20;
+// How long an action waits for the dialog it needs to open or to go.
+constexpr std::int64_t kDialogWaitMs = 5000;
 
 struct Runner {
     std::vector<ScriptAction> actions;
@@ -77,6 +82,42 @@ void WaitForFixes(std::size_t index, int target, std::int64_t deadline) {
     RunLater(kFixPollMs, [index, target, deadline] { WaitForFixes(index, target, deadline); });
 }
 
+// Runs `act` with the open dialog once one that has control `id` is open
+// (any dialog when `id` is 0), or with what is open when the wait is over:
+// the action then fails with the control's own reason.
+void WithDialog(int id, std::int64_t deadline, std::function<void(WindowHandle)> act) {
+    if (gRunner.finishing) return;
+    WindowHandle dialog = TopDialog();
+    if (dialog && DialogIsClosing(dialog)) dialog = nullptr;
+    const bool found = dialog && (id == 0 || DialogHasControl(dialog, id));
+    if (found || MonotonicMilliseconds() >= deadline) {
+        act(dialog);
+        return;
+    }
+    RunLater(kDialogPollMs, [id, deadline, act = std::move(act)]() mutable { WithDialog(id, deadline, std::move(act)); });
+}
+
+// Runs `act` once no dialog is open, or fails the action when one stays
+// open: a dialog that was just told to close goes within a turn or two of
+// the loop.
+void WithoutDialog(std::size_t index, std::int64_t deadline, std::function<void()> act) {
+    if (gRunner.finishing) return;
+    if (WindowHandle dialog = TopDialog()) {
+        if (MonotonicMilliseconds() >= deadline) {
+            Fail(gRunner.actions[index], "dialog " + std::to_string(dialog->templateId) + " is open");
+            return;
+        }
+        RunLater(kDialogPollMs,
+                 [index, deadline, act = std::move(act)]() mutable { WithoutDialog(index, deadline, std::move(act)); });
+        return;
+    }
+    act();
+}
+
+void LogControls(WindowHandle dialog) {
+    for (const std::string& line : DescribeDialogControls(dialog)) LogPlatformEvent(line);
+}
+
 void Step() {
     if (gRunner.finishing) return;
     if (gRunner.next >= gRunner.actions.size()) {
@@ -86,22 +127,22 @@ void Step() {
     const std::size_t index = gRunner.next++;
     const ScriptAction& a = gRunner.actions[index];
     WindowHandle main = MainWindow();
-    WindowHandle dialog = TopDialog();
     using K = ScriptActionKind;
     switch (a.kind) {
         case K::Command: {
             if (!main) return Fail(a, "the main window is gone");
-            if (dialog) return Fail(a, "dialog " + std::to_string(dialog->templateId) + " is open");
-            const int command = a.a;
-            const std::uint8_t state = GetCommandButtonState(command);
-            if (state == 0) {
-                GiveInput([main, command] { SendMessage(main, CommandMessage(command)); });
-                return;
-            }
-            // A command-bar button is pressed as a tap on it would press it.
-            if ((state & kButtonEnabled) == 0 || (state & kButtonIndeterminate) != 0)
-                return Fail(a, "button " + std::to_string(command) + " is greyed");
-            GiveInput([command] { PressCommandButton(command); });
+            const int command = a.id;
+            WithoutDialog(index, MonotonicMilliseconds() + kDialogWaitMs, [index, main, command] {
+                const std::uint8_t state = GetCommandButtonState(command);
+                if (state == 0) {
+                    GiveInput([main, command] { SendMessage(main, CommandMessage(command)); });
+                    return;
+                }
+                // A command-bar button is pressed as a tap on it would press it.
+                if ((state & kButtonEnabled) == 0 || (state & kButtonIndeterminate) != 0)
+                    return Fail(gRunner.actions[index], "button " + std::to_string(command) + " is greyed");
+                GiveInput([command] { PressCommandButton(command); });
+            });
             return;
         }
         case K::Down:
@@ -110,12 +151,12 @@ void Step() {
             const MessageKind kind = a.kind == K::Down ? MessageKind::StylusDown
                                      : a.kind == K::Move ? MessageKind::StylusMove
                                                          : MessageKind::StylusUp;
-            const int x = a.a, y = a.b;
+            const int x = a.x, y = a.y;
             GiveInput([kind, x, y] { SimulateStylus(kind, x, y); });
             return;
         }
         case K::Tap: {
-            const int x = a.a, y = a.b;
+            const int x = a.x, y = a.y;
             GiveInput([x, y] {
                 SimulateStylus(MessageKind::StylusDown, x, y);
                 SimulateStylus(MessageKind::StylusUp, x, y);
@@ -123,7 +164,7 @@ void Step() {
             return;
         }
         case K::Hold: {
-            const int x = a.a, y = a.b, ms = a.c;
+            const int x = a.x, y = a.y, ms = a.ms;
             SimulateStylus(MessageKind::StylusDown, x, y);
             RunLater(ms, [x, y] {
                 Later(0);
@@ -162,30 +203,49 @@ void Step() {
             // open a further dialog. A control that cannot take it fails the
             // script from there.
             const ScriptAction action = a;
-            GiveInput([dialog, action] {
-                std::string why;
-                bool done = false;
-                switch (action.kind) {
-                    case K::Select: done = SimulateSelectItem(dialog, action.a, action.b, why); break;
-                    case K::Check: done = SimulateSetCheck(dialog, action.a, action.b != 0, why); break;
-                    case K::Type: done = SimulateTypeText(dialog, action.a, action.text, why); break;
-                    default: done = SimulatePressButton(dialog, action.a, why); break;
-                }
-                if (!done) Fail(action, why);
+            WithDialog(action.id, MonotonicMilliseconds() + kDialogWaitMs, [action](WindowHandle dialog) {
+                GiveInput([dialog, action] {
+                    std::string why;
+                    bool done = false;
+                    switch (action.kind) {
+                        case K::Select: done = SimulateSelectItem(dialog, action.id, action.index, why); break;
+                        case K::Check: done = SimulateSetCheck(dialog, action.id, action.checked, why); break;
+                        case K::Type: done = SimulateTypeText(dialog, action.id, action.text, why); break;
+                        default: done = SimulatePressButton(dialog, action.id, why); break;
+                    }
+                    if (!done) Fail(action, why);
+                });
             });
             return;
         }
-        case K::Wait: Later(a.a); return;
+        case K::Controls: {
+            const ScriptAction action = a;
+            WithDialog(0, MonotonicMilliseconds() + kDialogWaitMs, [action](WindowHandle dialog) {
+                if (!dialog) return Fail(action, "no dialog is open");
+                LogControls(dialog);
+                Later(0);
+            });
+            return;
+        }
+        case K::Wait: Later(a.ms); return;
         case K::WaitFixes:
-            WaitForFixes(index, a.a, MonotonicMilliseconds() + a.b);
+            WaitForFixes(index, a.fixes, MonotonicMilliseconds() + a.ms);
             return;
         case K::Clock: SetLocalClock(a.clock); break;
+        case K::Texts: {
+            WindowHandle dialog = TopDialog();
+            if (dialog && DialogIsClosing(dialog)) dialog = nullptr;
+            WindowHandle shown = dialog ? dialog : main;
+            for (const DrawnText& t : DrawnTexts(shown))
+                LogPlatformEvent("text " + std::to_string(t.x) + " " + std::to_string(t.y) + " " + Utf8FromUtf16(t.text));
+            break;
+        }
         case K::Screenshot:
             if (!SaveScreenshot(a.text)) return Fail(a, "cannot write " + a.text);
             break;
         case K::Resize:
             if (!main) return Fail(a, "the main window is gone");
-            SetClientSize(main, a.a, a.b);
+            SetClientSize(main, a.width, a.height);
             break;
         case K::Quit: Finish(0); return;
     }
@@ -195,6 +255,7 @@ void Step() {
 }  // namespace
 
 void StartScript(std::vector<ScriptAction> actions, const AppState& app) {
+    KeepDrawnTexts(true);
     gRunner.actions = std::move(actions);
     gRunner.app = &app;
     gRunner.next = 0;

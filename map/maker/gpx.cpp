@@ -15,8 +15,8 @@
 
 #include "core/cp949.h"
 #include "core/text.h"
-#include "gps/nmea_synth.h"
-#include "map/import_text.h"
+#include "gps/sim/nmea_synth.h"
+#include "map/maker/import_text.h"
 
 namespace {
 
@@ -382,10 +382,24 @@ GpxResult ParseGpx(std::span<const std::uint8_t> bytes) {
     return result;
 }
 
+namespace {
+
+// "\"path\"" followed by `what`; appended, which also keeps GCC 12 from a
+// false -Wrestrict on `"literal" + std::string`.
+std::string AboutFile(const std::filesystem::path& path, std::string_view what) {
+    std::string text(1, '"');
+    text += path.string();
+    text += "\" ";
+    text += what;
+    return text;
+}
+
+}  // namespace
+
 std::string ReadGpxFile(const std::filesystem::path& path, const GpxSink& sink,
                         const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return "\"" + path.string() + "\" 파일을 열 수 없습니다: " + std::strerror(errno);
+    if (!file) return AboutFile(path, "파일을 열 수 없습니다: ") + std::strerror(errno);
     std::error_code ec;
     const std::uint64_t total = std::filesystem::file_size(path, ec);
     GpxStreamReader reader(sink);
@@ -395,7 +409,7 @@ std::string ReadGpxFile(const std::filesystem::path& path, const GpxSink& sink,
     for (;;) {
         const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), file);
         if (n < chunk.size() && std::ferror(file)) {
-            error = "\"" + path.string() + "\" 파일을 읽는 중 오류가 났습니다.";
+            error = AboutFile(path, "파일을 읽는 중 오류가 났습니다.");
             break;
         }
         const bool last = n < chunk.size();

@@ -6,9 +6,9 @@
 #include "core/calendar.h"
 #include "core/cp949.h"
 #include "core/text.h"
-#include "gps/nmea_synth.h"
+#include "gps/sim/nmea_synth.h"
 #include "gps/track_format.h"
-#include "map/import_text.h"
+#include "map/maker/import_text.h"
 
 namespace {
 

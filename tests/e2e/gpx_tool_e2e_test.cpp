@@ -40,8 +40,13 @@ TEST(GpxTool, RecordedLogsSurviveExportAndImport) {
         const Finished rec = RunProcess({BuiltTool("record"), "--folder", folder.string(), "--clock",
                                          "2009-03-12 21:35:00", entry.path().string()},
                                         dir.path);
-        ASSERT_EQ(rec.status, 0) << entry.path() << rec.err;
         const fs::path track = OnlyTrackFile(folder);
+        if (rec.status == 1) {  // a log without a fix gives no track file, and says so
+            EXPECT_TRUE(track.empty()) << entry.path();
+            EXPECT_NE(rec.err.find("만들지 않았습니다"), std::string::npos) << rec.err;
+            continue;
+        }
+        ASSERT_EQ(rec.status, 0) << entry.path() << rec.err;
         ASSERT_FALSE(track.empty()) << entry.path();
         const fs::path gpx = dir.path / "hike.gpx", back = dir.path / "back.bxt";
         const Finished exported = RunProcess({BuiltTool("gpx"), "export", track.string(), "-o", gpx.string()}, dir.path);

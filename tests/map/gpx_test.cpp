@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gps/nmea_synth.h"
+#include "gps/sim/nmea_synth.h"
 
 namespace {
 
