@@ -23,9 +23,9 @@ namespace {
 constexpr char kNamespaceSeparator = '\x01';  // not a character XML can hold
 constexpr std::size_t kMaxNameBytes = 1024;   // a longer name is cut, keeping memory flat
 constexpr std::size_t kMaxValueBytes = 64;    // <ele>, <time>, <hdop>
-// Expat keeps an unfinished token (a tag, a comment, an attribute value)
-// whole in its buffer; past this many bytes without an event the document
-// is refused rather than read into memory.
+// Expat keeps an unfinished token (a tag, a comment, a declaration) whole in
+// its buffer; a token longer than this refuses the document rather than
+// read it into memory. Text is handed on in pieces and needs no limit.
 constexpr std::uint64_t kMaxPendingBytes = 16u << 20;
 constexpr std::size_t kChunkBytes = 256u << 10;
 // Entity amplification: Expat refuses past this ratio once this much has
@@ -156,7 +156,7 @@ struct GpxStreamReader::State {
     XML_Parser parser = nullptr;
     std::string error;
     std::uint64_t fed = 0;            // bytes given to Expat
-    std::uint64_t lastEvent = 0;      // byte index of the latest event
+    std::uint64_t tokenStart = 0;     // byte index of the token Expat is in
 
     int depth = 0;                    // open elements
     bool sawRoot = false;
@@ -189,12 +189,10 @@ struct GpxStreamReader::State {
         error = LineLabel(static_cast<int>(XML_GetCurrentLineNumber(parser))) + ": " + what;
         XML_StopParser(parser, XML_FALSE);
     }
-    void Mark() { lastEvent = static_cast<std::uint64_t>(XML_GetCurrentByteIndex(parser)); }
 
     void Start(const XML_Char* rawName, const XML_Char** attrs);
     void End();
     void Text(std::string_view text) {
-        Mark();
         if (capture == Capture::None || depth != captureDepth) return;
         const std::size_t limit = capture == Capture::PathName || capture == Capture::PointName ? kMaxNameBytes
                                                                                                 : kMaxValueBytes;
@@ -204,7 +202,6 @@ struct GpxStreamReader::State {
 };
 
 void GpxStreamReader::State::Start(const XML_Char* rawName, const XML_Char** attrs) {
-    Mark();
     ++depth;
     if (skipDepth) return;
     std::string_view uri;
@@ -283,7 +280,6 @@ void GpxStreamReader::State::FinishCapture() {
 }
 
 void GpxStreamReader::State::End() {
-    Mark();
     if (skipDepth) {
         if (depth == skipDepth) skipDepth = 0;
     } else if (capture != Capture::None && depth == captureDepth) {
@@ -314,7 +310,6 @@ GpxStreamReader::GpxStreamReader(const GpxSink& sink) : state_(std::make_unique<
         s.parser,
         [](void* data, const XML_Char* name, const XML_Char** attrs) { static_cast<State*>(data)->Start(name, attrs); },
         [](void* data, const XML_Char*) { static_cast<State*>(data)->End(); });
-    XML_SetCommentHandler(s.parser, [](void* data, const XML_Char*) { static_cast<State*>(data)->Mark(); });
 }
 
 GpxStreamReader::~GpxStreamReader() {
@@ -345,9 +340,13 @@ bool GpxStreamReader::Feed(std::span<const std::uint8_t> bytes, bool last) {
             s.error = LineLabel(static_cast<int>(XML_GetCurrentLineNumber(s.parser))) + ": " + what;
             return false;
         }
-        if (s.fed - s.lastEvent > kMaxPendingBytes) {
+        // Expat's position rests at the start of the token it could not
+        // finish: what lies beyond it is what Expat holds in its buffer.
+        const XML_Index at = XML_GetCurrentByteIndex(s.parser);
+        if (at >= 0) s.tokenStart = static_cast<std::uint64_t>(at);
+        if (s.fed - s.tokenStart > kMaxPendingBytes) {
             s.error = LineLabel(static_cast<int>(XML_GetCurrentLineNumber(s.parser))) +
-                      ": 요소 없이 이어지는 내용(끝나지 않는 태그, 주석이나 글)이 너무 깁니다.";
+                      ": 끝나지 않는 태그, 주석이나 선언이 너무 깁니다 (16 MB 넘게 이어집니다).";
             return false;
         }
     } while (!bytes.empty());

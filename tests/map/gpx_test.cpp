@@ -179,17 +179,42 @@ TEST(Gpx, Refusals) {
     }
 }
 
-// A tag that never ends is refused once it passes the limit, not buffered whole.
-TEST(Gpx, EndlessTagIsRefusedWithoutBufferingIt) {
-    GpxStreamReader reader({});
-    const std::string start = "<gpx><wpt lat=\"1\" lon=\"2\" note=\"";
-    ASSERT_TRUE(reader.Feed({reinterpret_cast<const std::uint8_t*>(start.data()), start.size()}, false));
+// A token that never ends is refused once it passes the limit, not buffered
+// whole; text of any length is read in pieces.
+TEST(Gpx, EndlessTokensAreRefusedAndLongTextIsRead) {
+    struct Case {
+        const char* legend;
+        std::string start, end;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"attribute value", "<gpx><wpt lat=\"1\" lon=\"2\" note=\"", "\"/></gpx>", true},
+        {"comment", "<gpx><!--", "--></gpx>", true},
+        {"entity value", "<!DOCTYPE gpx [<!ENTITY e \"", "\">]><gpx/>", true},
+        {"description", "<gpx><wpt lat=\"1\" lon=\"2\"><desc>", "</desc><name>샘</name></wpt></gpx>", false},
+        {"name", "<gpx><wpt lat=\"1\" lon=\"2\"><name>", "</name></wpt></gpx>", false},
+        {"CDATA", "<gpx><wpt lat=\"1\" lon=\"2\"><desc><![CDATA[", "]]></desc><name>샘</name></wpt></gpx>", false},
+    };
     const std::string chunk(1 << 20, 'a');
-    bool refused = false;
-    for (int i = 0; i < 64 && !refused; ++i)
-        refused = !reader.Feed({reinterpret_cast<const std::uint8_t*>(chunk.data()), chunk.size()}, false);
-    EXPECT_TRUE(refused);
-    EXPECT_NE(reader.Error().find("너무 깁니다"), std::string::npos) << reader.Error();
+    for (const Case& c : cases) {
+        std::vector<std::string> names;
+        GpxSink sink;
+        sink.waypoint = [&](const GpxPoint& p) { names.push_back(p.name); };
+        GpxStreamReader reader(sink);
+        auto feed = [&](const std::string& bytes, bool last) {
+            return reader.Feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, last);
+        };
+        bool ok = feed(c.start, false);
+        for (int i = 0; i < 40 && ok; ++i) ok = feed(chunk, false);
+        if (ok) ok = feed(c.end, true);
+        EXPECT_EQ(ok, !c.refused) << c.legend << ": " << reader.Error();
+        if (c.refused) {
+            EXPECT_NE(reader.Error().find("너무 깁니다"), std::string::npos) << c.legend << ": " << reader.Error();
+        } else {
+            ASSERT_EQ(names.size(), 1u) << c.legend;
+            EXPECT_LE(names[0].size(), 1024u) << c.legend;  // a long name is cut
+        }
+    }
 }
 
 // Found by fuzzing: a name holding a nested <gpx><wpt/> closed after its point.
