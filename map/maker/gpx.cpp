@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "core/cp949.h"
+#include "core/os_error.h"
 #include "core/text.h"
 #include "gps/sim/nmea_synth.h"
 #include "map/maker/import_text.h"
@@ -398,7 +399,7 @@ std::string AboutFile(const std::filesystem::path& path, std::string_view what) 
 std::string ReadGpxFile(const std::filesystem::path& path, const GpxSink& sink,
                         const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return AboutFile(path, "파일을 열 수 없습니다: ") + std::strerror(errno);
+    if (!file) return AboutFile(path, "파일을 열 수 없습니다: ") + OsErrorText(errno);
     std::error_code ec;
     const std::uint64_t total = std::filesystem::file_size(path, ec);
     GpxStreamReader reader(sink);

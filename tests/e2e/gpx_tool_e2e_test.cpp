@@ -114,6 +114,8 @@ TEST(GpxTool, CommandLineAndInputFaults) {
         {"not a track file", {"export", notTrack.string()}, 1, "Vorneka 파일이 아닙니다"},
         {"not GPX", {"import", notTrack.string(), "-o", (dir.path / "o.bxt").string()}, 1, "1번째 줄"},
         {"output is the input", {"export", notTrack.string(), "-o", notTrack.string()}, 2, "같습니다"},
+        {"output folder missing", {"import", notTrack.string(), "-o", (dir.path / "no" / "o.bxt").string()}, 1,
+         "파일이나 폴더가 없습니다"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> argv{BuiltTool("gpx")};

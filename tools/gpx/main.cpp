@@ -23,6 +23,7 @@
 #include <system_error>
 
 #include "common/cli.h"
+#include "core/os_error.h"
 #include "gps/track_format.h"
 #include "map/maker/gpx.h"
 #include "map/maker/gpx_track.h"
@@ -60,7 +61,7 @@ public:
         temp_ = path_.string() + ".tmp-XXXXXX";
         fd_ = ::mkstemp(temp_.data());
         if (fd_ < 0) {
-            Error(Quoted(path_) + " 옆에 임시 파일을 만들 수 없습니다: " + std::strerror(errno));
+            Error(Quoted(path_) + " 옆에 임시 파일을 만들 수 없습니다: " + OsErrorText(errno));
             return false;
         }
         // As a file opened with "w" would be: 0666 less the umask.
@@ -81,7 +82,7 @@ public:
         fd_ = -1;
         if (ok_ && ::rename(temp_.c_str(), path_.c_str()) != 0) Fail();
         if (!ok_) {
-            Error(Quoted(path_) + "을(를) 쓸 수 없습니다: " + std::strerror(error_) + ". 파일을 쓰지 않았습니다.");
+            Error(Quoted(path_) + "을(를) 쓸 수 없습니다: " + OsErrorText(error_) + ". 파일을 쓰지 않았습니다.");
             ::unlink(temp_.c_str());
         }
         temp_.clear();
