@@ -63,6 +63,7 @@ TEST(GpxTool, RecordedLogsSurviveExportAndImport) {
         ASSERT_EQ(imported.status, 0) << entry.path() << imported.err;
         EXPECT_EQ(TrackLinesWithoutHdop(back), original) << entry.path();
         EXPECT_EQ(ReadLines(back)[0], "Vorneka Version 1.0");
+        EXPECT_TRUE(FileText(back).ends_with("\nVorneka Good-Bye 0000\n\n")) << entry.path();
     }
     EXPECT_GE(withPoints, 3);
 }

@@ -191,6 +191,7 @@ int Import(const std::filesystem::path& input, const std::filesystem::path& outp
         Error(Quoted(input) + ": 트랙점, 경로점, 웨이포인트가 하나도 없습니다. 파일을 쓰지 않았습니다.");
         return kExitFailed;
     }
+    out.Write(kTrackEnd);  // a whole file, as a hike ended with saving leaves it
     if (!out.Commit()) return kExitFailed;
     std::printf("%s: 트랙점 %llu개(트랙 %llu개, 경로 %llu개), 웨이포인트 %llu개\n", output.c_str(),
                 static_cast<unsigned long long>(counts.trackPoints), static_cast<unsigned long long>(counts.tracks),
