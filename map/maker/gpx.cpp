@@ -477,10 +477,48 @@ void AppendDigits(std::string& out, int value, int count) {
 
 }  // namespace
 
+namespace {
+
+constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// `value` rounded to `decimals` the way printf rounds it, from one product
+// and a rounding: exact unless the product lies too near a half, which the
+// caller then leaves to to_chars. Most of a conversion's time went into
+// to_chars otherwise.
+std::size_t FormatFixedQuickly(char* text, double value, int decimals) {
+    if (decimals < 0 || decimals > 9 || !(std::fabs(value) < 1e9)) return 0;
+    const double scaled = std::fabs(value) * kPowersOfTen[decimals];
+    if (scaled >= 1e14) return 0;  // the product's error nears a unit
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    // The product is off the exact one by at most half a unit in its last
+    // place; a margin far beyond that keeps near-ties out.
+    const double margin = scaled * 1e-15 + 1e-12;
+    if (std::fabs(fraction - 0.5) <= margin) return 0;
+    auto digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char reversed[24];
+    int count = 0;
+    for (int i = 0; i < decimals; ++i, digits /= 10) reversed[count++] = static_cast<char>('0' + digits % 10);
+    if (decimals > 0) reversed[count++] = '.';
+    do {
+        reversed[count++] = static_cast<char>('0' + digits % 10);
+        digits /= 10;
+    } while (digits > 0);
+    std::size_t length = 0;
+    if (std::signbit(value)) text[length++] = '-';  // printf keeps the sign of a value that rounds to zero
+    while (count > 0) text[length++] = reversed[--count];
+    return length;
+}
+
+}  // namespace
+
 void AppendFixed(std::string& out, double value, int decimals, int width) {
     char text[400];  // the widest double in fixed notation
-    const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    const std::size_t length = error == std::errc() ? static_cast<std::size_t>(end - text) : 0;
+    std::size_t length = FormatFixedQuickly(text, value, decimals);
+    if (length == 0) {
+        const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
+        length = error == std::errc() ? static_cast<std::size_t>(end - text) : 0;
+    }
     if (width > 0 && length < static_cast<std::size_t>(width)) out.append(static_cast<std::size_t>(width) - length, ' ');
     out.append(text, length);
 }
