@@ -143,6 +143,20 @@ void BM_ImportGpxToTrack(benchmark::State& state) {
 }
 BENCHMARK(BM_ImportGpxToTrack)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The reader alone: every point read and handed on, no line written. What
+// lies between this and the import is the writing of the lines.
+void BM_ReadGpxPoints(benchmark::State& state) {
+    GpxFile();
+    for (auto _ : state) {
+        std::uint64_t points = 0;
+        GpxSink sink;
+        sink.pathPoint = [&](const GpxPoint& point) { points += point.utcMillis > 0; };
+        const std::string error = ReadGpxFile(GpxFile(), sink);
+        if (!error.empty() || points != kPoints) state.SkipWithError("read failed");
+    }
+}
+BENCHMARK(BM_ReadGpxPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // Expat over the same file in the same pieces, with no handler at all.
 void BM_BareExpatPass(benchmark::State& state) {
     GpxFile();

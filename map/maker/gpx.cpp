@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/calendar.h"
 #include "core/cp949.h"
 #include "core/os_error.h"
 #include "core/text.h"
@@ -445,7 +446,7 @@ std::int64_t ParseIsoTime(std::string_view text) {
     if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
         text[13] != ':' || text[16] != ':' || !Digits(text, 0, 4, y) || !Digits(text, 5, 2, mo) ||
         !Digits(text, 8, 2, d) || !Digits(text, 11, 2, h) || !Digits(text, 14, 2, mi) || !Digits(text, 17, 2, s) ||
-        y < 1 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || s > 60) {
+        y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 60) {
         return -1;
     }
     std::int64_t millis = MillisFromUtc(y, mo, d, h, mi, s);
@@ -469,17 +470,20 @@ std::int64_t ParseIsoTime(std::string_view text) {
 
 namespace {
 
-void AppendDigits(std::string& out, int value, int count) {
-    char digits[8];
-    for (int i = count - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
-    out.append(digits, static_cast<std::size_t>(count));
+constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+constexpr std::uint32_t kWholePowersOfTen[] = {1,      10,      100,      1000,      10000,
+                                               100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The digits of `value` (below 10^count), `count` of them with leading zeros.
+void PutDigits(char* at, std::uint32_t value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
 }
 
-}  // namespace
-
-namespace {
-
-constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+int DigitCount(std::uint32_t value) {
+    int count = 1;
+    while (count < 10 && value >= kWholePowersOfTen[count]) ++count;
+    return count;
+}
 
 // `value` rounded to `decimals` the way printf rounds it, from one product
 // and a rounding: exact unless the product lies too near a half, which the
@@ -495,18 +499,20 @@ std::size_t FormatFixedQuickly(char* text, double value, int decimals) {
     // place; a margin far beyond that keeps near-ties out.
     const double margin = scaled * 1e-15 + 1e-12;
     if (std::fabs(fraction - 0.5) <= margin) return 0;
-    auto digits = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    char reversed[24];
-    int count = 0;
-    for (int i = 0; i < decimals; ++i, digits /= 10) reversed[count++] = static_cast<char>('0' + digits % 10);
-    if (decimals > 0) reversed[count++] = '.';
-    do {
-        reversed[count++] = static_cast<char>('0' + digits % 10);
-        digits /= 10;
-    } while (digits > 0);
+    const auto rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    const std::uint64_t unit = kWholePowersOfTen[decimals];
+    const auto integer = static_cast<std::uint32_t>(rounded / unit);  // below 10^9 + 1
+    const auto decimal = static_cast<std::uint32_t>(rounded % unit);
     std::size_t length = 0;
     if (std::signbit(value)) text[length++] = '-';  // printf keeps the sign of a value that rounds to zero
-    while (count > 0) text[length++] = reversed[--count];
+    const int integerDigits = DigitCount(integer);
+    PutDigits(text + length, integer, integerDigits);
+    length += static_cast<std::size_t>(integerDigits);
+    if (decimals > 0) {
+        text[length++] = '.';
+        PutDigits(text + length, decimal, decimals);
+        length += static_cast<std::size_t>(decimals);
+    }
     return length;
 }
 
@@ -525,18 +531,14 @@ void AppendFixed(std::string& out, double value, int decimals, int width) {
 
 void AppendIsoTime(std::string& out, std::int64_t utcMillis) {
     const UtcTime t = UtcFromMillis(utcMillis);
-    AppendDigits(out, t.year, 4);
-    out += '-';
-    AppendDigits(out, t.month, 2);
-    out += '-';
-    AppendDigits(out, t.day, 2);
-    out += 'T';
-    AppendDigits(out, t.hour, 2);
-    out += ':';
-    AppendDigits(out, t.minute, 2);
-    out += ':';
-    AppendDigits(out, t.second, 2);
-    out += 'Z';
+    char text[] = "YYYY-MM-DDThh:mm:ssZ";  // filled in place: one append
+    PutDigits(text, static_cast<std::uint32_t>(t.year), 4);
+    PutDigits(text + 5, static_cast<std::uint32_t>(t.month), 2);
+    PutDigits(text + 8, static_cast<std::uint32_t>(t.day), 2);
+    PutDigits(text + 11, static_cast<std::uint32_t>(t.hour), 2);
+    PutDigits(text + 14, static_cast<std::uint32_t>(t.minute), 2);
+    PutDigits(text + 17, static_cast<std::uint32_t>(t.second), 2);
+    out.append(text, sizeof text - 1);
 }
 
 std::string FormatIsoTime(std::int64_t utcMillis) {

@@ -49,33 +49,29 @@ bool Position(std::string_view lonText, std::string_view latText, GpxPoint& poin
     return true;
 }
 
-void AppendDigits(std::string& out, int value, int count) {
-    char digits[8];
-    for (int i = count - 1; i >= 0; --i, value /= 10) digits[i] = static_cast<char>('0' + value % 10);
-    out.append(digits, static_cast<std::size_t>(count));
+void PutDigits(char* at, int value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
 }
 
-// ",YYYY-MM-DD,hh:mm:ss" of local time, or of the placeholders.
+// ",YYYY-MM-DD,hh:mm:ss" of local time, or of the placeholders for a point
+// without time or with one the four digits of a year cannot hold.
 void AppendLocalTime(std::string& out, std::int64_t utcMillis) {
-    out += ',';
-    if (utcMillis < 0) {
+    const UtcTime t = UtcFromMillis(utcMillis + kLocalOffsetMillis);
+    if (utcMillis < 0 || t.year > 9999) {
+        out += ',';
         out += kNoDate;
         out += ',';
         out += kNoTime;
         return;
     }
-    const UtcTime t = UtcFromMillis(utcMillis + kLocalOffsetMillis);
-    AppendDigits(out, t.year, 4);
-    out += '-';
-    AppendDigits(out, t.month, 2);
-    out += '-';
-    AppendDigits(out, t.day, 2);
-    out += ',';
-    AppendDigits(out, t.hour, 2);
-    out += ':';
-    AppendDigits(out, t.minute, 2);
-    out += ':';
-    AppendDigits(out, t.second, 2);
+    char text[] = ",YYYY-MM-DD,hh:mm:ss";  // filled in place: one append
+    PutDigits(text + 1, t.year, 4);
+    PutDigits(text + 6, t.month, 2);
+    PutDigits(text + 9, t.day, 2);
+    PutDigits(text + 12, t.hour, 2);
+    PutDigits(text + 15, t.minute, 2);
+    PutDigits(text + 18, t.second, 2);
+    out.append(text, sizeof text - 1);
 }
 
 float Altitude(const GpxPoint& point) {
@@ -202,7 +198,8 @@ void AppendTrackLineOfGpxPoint(std::string& out, const GpxPoint& point) {
     out += ',';
     AppendFixed(out, static_cast<double>(Altitude(point)), 1);
     out += ',';
-    AppendFixed(out, point.hdop ? static_cast<double>(static_cast<float>(*point.hdop)) : 0.0, 1);
+    if (point.hdop) AppendFixed(out, static_cast<double>(static_cast<float>(*point.hdop)), 1);
+    else out += "0.0";
     out += '\n';
 }
 

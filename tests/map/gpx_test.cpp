@@ -284,4 +284,26 @@ TEST(Gpx, AppendFixedWritesPrintfsDigits) {
         }
 }
 
+TEST(Gpx, IsoTimes) {
+    struct Case {
+        const char* text;
+        std::int64_t millis;
+    };
+    const Case cases[] = {
+        {"2009-03-12T12:35:19Z", MillisFromUtc(2009, 3, 12, 12, 35, 19)},
+        {" 2009-03-12T12:35:19.250Z ", MillisFromUtc(2009, 3, 12, 12, 35, 19) + 250},
+        {"2009-03-12T21:35:19+09:00", MillisFromUtc(2009, 3, 12, 12, 35, 19)},
+        {"2009-03-12T02:35:19-10:00", MillisFromUtc(2009, 3, 12, 12, 35, 19)},
+        {"2009-03-12 12:35:19", MillisFromUtc(2009, 3, 12, 12, 35, 19)},
+        {"2008-02-29T00:00:00Z", MillisFromUtc(2008, 2, 29, 0, 0, 0)},
+        {"2009-02-29T00:00:00Z", -1},  // no such day: refused, not read as 1 March
+        {"2009-04-31T00:00:00Z", -1},
+        {"2009-13-01T00:00:00Z", -1},
+        {"2009-03-12", -1},
+        {"2009-03-12T12:35:19 Z", -1},
+        {"2009-03-12T12:35:19+9", -1},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseIsoTime(c.text), c.millis) << c.text;
+}
+
 }  // namespace

@@ -143,10 +143,17 @@ TEST(GpxImport, LinesAreTheFormattersBytes) {
             EXPECT_EQ(TrackLineOfGpxPoint(p), FormatTrackLine(lon, alt / 1000, "2010-01-01", "00:00:00",
                                                               static_cast<float>(alt), static_cast<float>(alt / 100)))
                 << lon << " " << alt;
-            p.name = "x";
+            p.name.assign(1, 'x');  // not = "x": GCC 12 warns falsely of an overlap there
             std::string point = FormatPointLine(lon, alt / 1000, "2010-01-01", "00:00:00", static_cast<float>(alt), "x");
             EXPECT_EQ(PointLineOfGpxWaypoint(p), point + "\n") << lon << " " << alt;
         }
+    // Local time past year 9999 has no four-digit date: the point keeps its
+    // position without time rather than get a wrong year.
+    GpxPoint late;
+    late.lon = 20;
+    late.lat = 10;
+    late.utcMillis = ParseIsoTime("9999-12-31T20:00:00Z");
+    EXPECT_EQ(TrackLineOfGpxPoint(late), "t, 20.000000,10.000000,0000-00-00,00:00:00,0.0,0.0\n");
 }
 
 // Export, then import: positions to 6 decimals, times and altitudes stay.
