@@ -210,10 +210,12 @@ bool ParseIntArgument(std::string_view text, long low, long high, long& value) {
 }
 
 std::string_view TrimBlanks(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\r\n";
-    const std::size_t begin = text.find_first_not_of(kBlanks);
-    if (begin == std::string_view::npos) return {};
-    const std::size_t end = text.find_last_not_of(kBlanks);
-    return text.substr(begin, end - begin + 1);
+    // A loop rather than find_first_not_of, which searches the set of
+    // blanks once for every character: numbers are trimmed by the million.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
 }
 

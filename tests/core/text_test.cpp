@@ -185,3 +185,9 @@ TEST(ParseStrictDouble, PlainDecimalsGiveFromCharsBits) {
     for (const Case& c : cases) EXPECT_EQ(ParseStrictDouble(c.text), c.value) << '"' << c.text << '"';
     EXPECT_TRUE(std::signbit(*ParseStrictDouble("-0.000")));
 }
+
+TEST(TrimBlanks, SpacesTabsAndLineEndsAtBothEnds) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""}, {" \t\r\n", ""}, {"a", "a"}, {" a ", "a"}, {"\t\r\n a b \n", "a b"}, {"\va\f", "\va\f"}};
+    for (const auto& [text, trimmed] : cases) EXPECT_EQ(TrimBlanks(text), trimmed) << '"' << text << '"';
+}
