@@ -109,7 +109,21 @@ std::string ExpatErrorText(XML_Error code) {
         case XML_ERROR_XML_DECL: return "XML 선언이 잘못되었습니다.";
         case XML_ERROR_MISPLACED_XML_PI: return "XML 선언이 파일 맨 앞에 있지 않습니다.";
         case XML_ERROR_AMPLIFICATION_LIMIT_BREACH: return "엔티티 확장이 너무 커서 읽지 않습니다.";
-        default: return std::string("XML 오류입니다 (") + XML_ErrorString(code) + ").";
+        case XML_ERROR_PARAM_ENTITY_REF: return "DTD 밖에서 매개변수 엔티티(%...;)를 참조합니다.";
+        case XML_ERROR_BINARY_ENTITY_REF: return "글이 아닌 엔티티를 참조합니다.";
+        case XML_ERROR_ATTRIBUTE_EXTERNAL_ENTITY_REF: return "속성 값에서 외부 엔티티를 참조합니다.";
+        case XML_ERROR_ASYNC_ENTITY:
+        case XML_ERROR_INCOMPLETE_PE: return "엔티티의 내용이 요소나 선언의 중간에서 끝납니다.";
+        case XML_ERROR_EXTERNAL_ENTITY_HANDLING:
+        case XML_ERROR_NOT_STANDALONE: return "외부 DTD나 엔티티가 필요한 문서라 읽지 않습니다.";
+        case XML_ERROR_ENTITY_DECLARED_IN_PE: return "매개변수 엔티티 안에서 엔티티를 선언합니다.";
+        case XML_ERROR_TEXT_DECL: return "외부 엔티티의 텍스트 선언이 잘못되었습니다.";
+        case XML_ERROR_PUBLICID: return "공개 식별자(PUBLIC)에 쓸 수 없는 글자가 있습니다.";
+        case XML_ERROR_UNDECLARING_PREFIX: return "이름공간 접두어의 선언을 비울 수 없습니다.";
+        case XML_ERROR_RESERVED_PREFIX_XML:
+        case XML_ERROR_RESERVED_PREFIX_XMLNS:
+        case XML_ERROR_RESERVED_NAMESPACE_URI: return "예약된 이름공간 접두어나 URI를 잘못 씁니다.";
+        default: return FormatC("XML 오류 %d입니다 (%s).", static_cast<int>(code), XML_ErrorString(code));
     }
 }
 

@@ -172,6 +172,10 @@ TEST(Gpx, Refusals) {
         {"undefined entity", "<gpx><wpt lat=\"1\" lon=\"2\"><name>&b;</name></wpt></gpx>", "정의되지 않은 엔티티"},
         {"unbound prefix", "<gpx><q:wpt lat=\"1\" lon=\"2\"/></gpx>", "이름공간"},
         {"billion laughs", laughs, "엔티티 확장"},
+        {"external entity in an attribute",
+         "<!DOCTYPE gpx [<!ENTITY e SYSTEM \"/etc/hostname\">]><gpx><wpt lat=\"&e;\" lon=\"2\"/></gpx>",
+         "외부 엔티티"},
+        {"reserved prefix", "<gpx xmlns:xml=\"urn:x\"/>", "예약된"},
     };
     for (const Case& c : cases) {
         const GpxResult r = Parse(c.text);
@@ -304,6 +308,16 @@ TEST(Gpx, IsoTimes) {
         {"2009-03-12T12:35:19+9", -1},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseIsoTime(c.text), c.millis) << c.text;
+}
+
+// A file names no other file for the reader to open: an external entity
+// stays unread.
+TEST(Gpx, ExternalEntitiesAreNeverLoaded) {
+    const GpxResult r = Parse("<!DOCTYPE gpx [<!ENTITY e SYSTEM \"/etc/hostname\">]>\n"
+                              "<gpx><wpt lat=\"1\" lon=\"2\"><name>a&e;b</name></wpt></gpx>");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_EQ(r.data.waypoints.size(), 1u);
+    EXPECT_EQ(r.data.waypoints[0].name, "ab");
 }
 
 }  // namespace
