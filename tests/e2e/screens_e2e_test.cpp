@@ -95,7 +95,7 @@ TEST(ScreensE2E, WalkingTheDemoHikeShowsEveryScreen) {
     // The first walk leaves its track file, up to the vertex: the second
     // reads it back, so that the earlier track ends where the walker stands.
     ProgramRun first =
-        Walk(dir, "answer-file " + map + "\ncommand 40009\nwait-fixes 300 60000\nwait 2500\nquit\n", "first");
+        Walk(dir, "answer-file " + map + "\ncommand 40009\nwait-fixes 350 60000\nwait 2500\nquit\n", "first");
     ASSERT_EQ(first.status, 0) << first.err;
     fs::path track;
     for (const auto& entry : fs::directory_iterator(dir / "root"))
@@ -109,9 +109,9 @@ TEST(ScreensE2E, WalkingTheDemoHikeShowsEveryScreen) {
     const std::string shots = (dir / "shot-").string();
     const ProgramRun run = Walk(dir,
                                 "answer-file " + map + "\ncommand 40009\nwait-fixes 20 60000\n"
-                                "answer-file " + earlier.string() + "\ncommand 40008\nwait-fixes 300 60000\n"
+                                "answer-file " + earlier.string() + "\ncommand 40008\nwait-fixes 350 60000\n"
                                 "wait 2500\ncommand 40110\nwait 200\n"
-                                "down 120 134\nwait 1300\npress 1026\nup 120 134\nwait 200\n"
+                                "down 120 134\nwait 1300\npress 1026\nup 120 134\nwait 200\ntexts\n"
                                 "command 40036\nwait 100\ntexts\nscreenshot " + shots + "130.png\npress 1\n"
                                 "command 40038\nwait 100\ntexts\nscreenshot " + shots + "131.png\n"
                                 "tap 120 200\nwait 100\ntexts\nscreenshot " + shots + "131-earlier.png\n"
@@ -121,6 +121,13 @@ TEST(ScreensE2E, WalkingTheDemoHikeShowsEveryScreen) {
                                 "second");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     ASSERT_NE(run.out.find("dialog-close 133 1"), std::string::npos) << "the trail was not offered\n" << run.out;
+
+    // With no dialog open, texts reads the window: the map's names of the
+    // car park and the spring, drawn by its repaint after the selection.
+    const std::size_t selected = run.out.find("dialog-close 133 1");
+    const std::string window = run.out.substr(selected, run.out.find("dialog-open 130") - selected);
+    EXPECT_TRUE(std::regex_search(window, std::regex("\ntext \\d+ \\d+ 주차장\n"))) << window;
+    EXPECT_TRUE(std::regex_search(window, std::regex("\ntext \\d+ \\d+ 약수터\n"))) << window;
 
     // The summary: the title, sixteen lines in the list, counts of the walk
     // and of the earlier track, lengths above zero.
