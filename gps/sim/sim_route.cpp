@@ -61,7 +61,7 @@ void ReadGpx(std::string_view bytes, std::vector<RoutePoint>& points) {
         point.lon = p.lon;
         point.lat = p.lat;
         if (p.elevation) point.altitude = static_cast<float>(*p.elevation);
-        point.utcMillis = p.utcMillis;
+        point.utcMillis = p.utcMillis >= 0 ? p.utcMillis : -1;  // the simulator starts its clock at 1970
         points.push_back(point);
     };
     // A refused file still plays the points read before the fault.

@@ -256,7 +256,7 @@ void GpxStreamReader::State::Start(const XML_Char* rawName, const XML_Char** att
         point.lon = *lon;
         point.elevation.reset();
         point.hdop.reset();
-        point.utcMillis = -1;
+        point.utcMillis = kNoGpxTime;
         point.name.clear();
         pointDepth = depth;
         pointIsWaypoint = name == "wpt";
@@ -461,7 +461,7 @@ std::int64_t ParseIsoTime(std::string_view text) {
         text[13] != ':' || text[16] != ':' || !Digits(text, 0, 4, y) || !Digits(text, 5, 2, mo) ||
         !Digits(text, 8, 2, d) || !Digits(text, 11, 2, h) || !Digits(text, 14, 2, mi) || !Digits(text, 17, 2, s) ||
         y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 60) {
-        return -1;
+        return kNoGpxTime;
     }
     std::int64_t millis = MillisFromUtc(y, mo, d, h, mi, s);
     std::size_t p = 19;
@@ -479,7 +479,7 @@ std::int64_t ParseIsoTime(std::string_view text) {
         const std::int64_t offset = (oh * 60LL + om) * 60000;
         return text[p] == '+' ? millis - offset : millis + offset;
     }
-    return -1;
+    return kNoGpxTime;
 }
 
 namespace {
@@ -601,7 +601,7 @@ void AppendGpxPointElement(std::string& out, std::string_view tag, const GpxPoin
         AppendFixed(out, *point.elevation, 1);
         out += "</ele>";
     }
-    if (point.utcMillis >= 0) {
+    if (point.utcMillis != kNoGpxTime) {
         out += "<time>";
         AppendIsoTime(out, point.utcMillis);
         out += "</time>";

@@ -29,13 +29,16 @@
 #include <string_view>
 #include <vector>
 
+// The time of a point that has none. Any other value, before 1970 too, is a time.
+constexpr std::int64_t kNoGpxTime = INT64_MIN;
+
 struct GpxPoint {
     double lon = 0;                    // degrees, east positive
     double lat = 0;                    // degrees, north positive
     std::string name;                  // UTF-8, one line, empty when the point has none
     std::optional<double> elevation;   // metres, from <ele>
     std::optional<double> hdop;        // from <hdop>
-    std::int64_t utcMillis = -1;       // milliseconds since 1970 UTC from <time>, -1 when none
+    std::int64_t utcMillis = kNoGpxTime;  // milliseconds since 1970 UTC from <time>
 };
 
 enum class GpxPathKind : std::uint8_t { Track, Route };
@@ -96,7 +99,7 @@ std::string ReadGpxFile(const std::filesystem::path& path, const GpxSink& sink,
                         const std::function<void(std::uint64_t done, std::uint64_t total)>& progress = {});
 
 // An ISO 8601 date-time "YYYY-MM-DDThh:mm:ss[.fff](Z|±hh:mm)" as UTC
-// milliseconds; -1 when it is not one.
+// milliseconds; kNoGpxTime when it is not one.
 std::int64_t ParseIsoTime(std::string_view text);
 // "YYYY-MM-DDThh:mm:ssZ" of UTC milliseconds (whole seconds).
 std::string FormatIsoTime(std::int64_t utcMillis);

@@ -25,10 +25,10 @@ bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value
 }
 
 // "YYYY-MM-DD" and "hh:mm:ss" of local time as UTC milliseconds; -1 for the
-// placeholder of a point without time; false when either is not a date or time.
+// placeholder of a point without time (kNoGpxTime); false when either is not a date or time.
 bool ReadLocalTime(std::string_view date, std::string_view time, std::int64_t& utcMillis) {
     if (date == kNoDate && time == kNoTime) {
-        utcMillis = -1;
+        utcMillis = kNoGpxTime;
         return true;
     }
     int y, mo, d, h, mi, s;
@@ -56,8 +56,8 @@ void PutDigits(char* at, int value, int count) {
 // ",YYYY-MM-DD,hh:mm:ss" of local time, or of the placeholders for a point
 // without time or with one the four digits of a year cannot hold.
 void AppendLocalTime(std::string& out, std::int64_t utcMillis) {
-    const UtcTime t = UtcFromMillis(utcMillis + kLocalOffsetMillis);
-    if (utcMillis < 0 || t.year > 9999) {
+    const UtcTime t = UtcFromMillis(utcMillis == kNoGpxTime ? 0 : utcMillis + kLocalOffsetMillis);
+    if (utcMillis == kNoGpxTime || t.year > 9999) {
         out += ',';
         out += kNoDate;
         out += ',';

@@ -61,7 +61,7 @@ TEST(Gpx, ReadsTracksRoutesAndWaypoints) {
     EXPECT_EQ(trk.points[0].utcMillis, MillisFromUtc(2009, 3, 12, 12, 35, 19));
     EXPECT_EQ(trk.points[1].name, "");
     EXPECT_FALSE(trk.points[1].elevation);
-    EXPECT_EQ(trk.points[1].utcMillis, -1);
+    EXPECT_EQ(trk.points[1].utcMillis, kNoGpxTime);
     EXPECT_DOUBLE_EQ(trk.points[1].lon, 126.96);
     EXPECT_EQ(trk.points[2].name, "갈림길 1가\xF0\x9F\x98\x80");  // not the extension's name
     const GpxPath& rte = r.data.paths[1];
@@ -300,12 +300,14 @@ TEST(Gpx, IsoTimes) {
         {"2009-03-12T02:35:19-10:00", MillisFromUtc(2009, 3, 12, 12, 35, 19)},
         {"2009-03-12 12:35:19", MillisFromUtc(2009, 3, 12, 12, 35, 19)},
         {"2008-02-29T00:00:00Z", MillisFromUtc(2008, 2, 29, 0, 0, 0)},
-        {"2009-02-29T00:00:00Z", -1},  // no such day: refused, not read as 1 March
-        {"2009-04-31T00:00:00Z", -1},
-        {"2009-13-01T00:00:00Z", -1},
-        {"2009-03-12", -1},
-        {"2009-03-12T12:35:19 Z", -1},
-        {"2009-03-12T12:35:19+9", -1},
+        {"1969-12-31T23:59:59.999Z", -1},  // a time, not the lack of one
+        {"0001-01-01T00:00:00Z", MillisFromUtc(1, 1, 1, 0, 0, 0)},
+        {"2009-02-29T00:00:00Z", kNoGpxTime},  // no such day: refused, not read as 1 March
+        {"2009-04-31T00:00:00Z", kNoGpxTime},
+        {"2009-13-01T00:00:00Z", kNoGpxTime},
+        {"2009-03-12", kNoGpxTime},
+        {"2009-03-12T12:35:19 Z", kNoGpxTime},
+        {"2009-03-12T12:35:19+9", kNoGpxTime},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseIsoTime(c.text), c.millis) << c.text;
 }

@@ -53,7 +53,7 @@ TEST(GpxExport, TrackAndPointLinesBecomeTrackPointsAndWaypoints) {
     EXPECT_EQ(p[0].utcMillis, MillisFromUtc(2009, 3, 12, 12, 35, 19));  // local time is UTC + 9
     EXPECT_DOUBLE_EQ(p[1].lon, 8.5);
     EXPECT_EQ(p[1].utcMillis, MillisFromUtc(2008, 12, 31, 23, 59, 59));
-    EXPECT_EQ(p[2].utcMillis, -1);
+    EXPECT_EQ(p[2].utcMillis, kNoGpxTime);
     EXPECT_DOUBLE_EQ(p[3].lon, 1.0);
     EXPECT_DOUBLE_EQ(p[4].lon, 3.0);
     EXPECT_NE(gpx.find("<time>2009-03-12T12:35:19Z</time>"), std::string::npos);
@@ -162,7 +162,9 @@ TEST(GpxRoundTrip, ExportThenImportKeepsTheLines) {
         "p,126.961230,37.553810,2009-03-12,21:52:07,601.0," + Cp949FromUtf8("정상") + ",0,0,0\n"
         "t,126.959463,37.552057,2009-03-12,21:35:19,545.4,0.0\n"
         "t,  8.500000,-37.600000,2009-01-01,08:59:59,-2.0,0.0\n"
-        "t,-179.999999,89.999999,2024-02-29,23:59:59,8848.9,0.0\n";
+        "t,-179.999999,89.999999,2024-02-29,23:59:59,8848.9,0.0\n"
+        "t,  1.000000, 2.000000,1970-01-01,08:59:59,1.0,0.0\n"   // before 1970 in UTC: a time all the same
+        "t,  1.000000, 2.000000,0000-00-00,00:00:00,1.0,0.0\n";
     std::string gpx;
     TrackExportCounts exported;
     ASSERT_EQ(ExportTrackBytes(kHeader + lines, "x", gpx, exported), "");
