@@ -452,7 +452,7 @@ bool SameVertex(const TrailLengths::Vertex& kept, const TrailPoint& p) {
 TrailLengths::Vertex Measure(const TrailPoint& p, const TrailLengths::Vertex* q) {
     TrailLengths::Vertex v{p.lon, p.lat, p.trailNumber, 0.0f, false};
     if (q == nullptr || q->number != p.trailNumber) return v;
-    const double d = std::fabs(GeoDistance(p.lon, q->lon, p.lat, q->lat, 0.0f, 0.0f));
+    const double d = std::fabs(HorizontalDistance(p.lon, p.lat, q->lon, q->lat));
     const float before = q->length;
     v.length = static_cast<float>(static_cast<double>(before) + d);
     v.kilometrePassed = TruncToInt32(before * kKilometresPerMetre) != TruncToInt32(v.length * kKilometresPerMetre);

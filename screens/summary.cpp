@@ -45,7 +45,7 @@ TrackStatistics SampleTrackStatistics(const PointerStore<TrackPoint>& store) {
     ForEachSampledTrackPoint(store, [&](std::uint32_t, const TrackPoint& p) {
         if (previous) {
             s.length3d += GeoDistance(p.lon, previous->lon, p.lat, previous->lat, p.altitude, previous->altitude);
-            s.length2d += GeoDistance(p.lon, previous->lon, p.lat, previous->lat, 0, 0);
+            s.length2d += HorizontalDistance(p.lon, p.lat, previous->lon, previous->lat);
         }
         if (previousAltitude > p.altitude) {
             s.descent += previousAltitude - p.altitude;
@@ -134,7 +134,7 @@ bool SummaryPageProc(WindowHandle dialog, const Message& message, SummarySources
             SHInitDialog(dialog);
             const SummaryInputs in = ReadSummaryInputs(sources);
             for (const std::u16string& line : SummaryLines(in, sources.clock)) {
-                ListAddString(dialog, kSummaryListId, line);
+                ListAddString(dialog, kListPageListId, line);
             }
             return true;
         }
@@ -162,7 +162,7 @@ bool SummaryScreenProc(AppState& app, WindowHandle dialog, const Message& messag
 }
 
 void SummaryCommand(AppState& app, WindowHandle window) {
-    DialogBox(kSummaryTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
+    DialogBox(kListPageTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
         return SummaryScreenProc(app, dialog, message);
     });
 }

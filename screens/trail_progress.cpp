@@ -41,14 +41,12 @@ struct AlongTrail {
     double previousLon, previousLat;
     double metres = 0;
     double Step(const TrailPoint& p) {
-        metres += GeoDistance(p.lon, previousLon, p.lat, previousLat, 0, 0);
+        metres += HorizontalDistance(p.lon, p.lat, previousLon, previousLat);
         previousLon = p.lon;
         previousLat = p.lat;
         return metres;
     }
 };
-
-std::int32_t SaturatingAdd(std::int32_t a, double b) { return TruncToInt32(static_cast<double>(a) + b); }
 
 }  // namespace
 
@@ -72,7 +70,7 @@ TrailSpan FindTrail(const PointerStore<TrailPoint>& store, std::uint32_t trailNu
             }
             continue;
         }
-        const double d = GeoDistance(p.lon, fixLon, p.lat, fixLat, 0, 0);
+        const double d = HorizontalDistance(p.lon, p.lat, fixLon, fixLat);
         if (!span.found) {
             span.found = true;
             span.first = i;
@@ -156,8 +154,12 @@ void ComputeGraphicView(GraphicView& view, const PointerStore<TrailPoint>& store
 void ZoomGraphic(GraphicView& view, double factor, int W, int H) {
     view.zoom *= factor;
     const double r = view.zoom / view.previousZoom - 1;
-    view.offsetX = SaturatingAdd(view.offsetX, std::trunc((static_cast<double>(view.offsetX) - W / 2) * r + 0.5));
-    view.offsetY = SaturatingAdd(view.offsetY, std::trunc((static_cast<double>(view.offsetY) - H / 2) * r + 0.5));
+    // Summed as doubles and truncated once, so that the offset saturates
+    // however large the zoom step is.
+    const double dx = std::trunc((static_cast<double>(view.offsetX) - W / 2) * r + 0.5);
+    const double dy = std::trunc((static_cast<double>(view.offsetY) - H / 2) * r + 0.5);
+    view.offsetX = TruncToInt32(static_cast<double>(view.offsetX) + dx);
+    view.offsetY = TruncToInt32(static_cast<double>(view.offsetY) + dy);
     view.previousZoom = view.zoom;
 }
 
@@ -262,7 +264,7 @@ bool TrailProgressListProc(WindowHandle dialog, const Message& message, TrailPro
             const GpsFix fix = sources.hike.fix.Snapshot();
             for (const std::u16string& line :
                  TrailProgressLines(sources.hike.stores.trailPoints, sources.hike.selectedTrail.load(), fix.lon, fix.lat))
-                ListAddString(dialog, kTrailProgressListId, line);
+                ListAddString(dialog, kListPageListId, line);
             return true;
         }
         case MessageKind::Paint: {
@@ -350,7 +352,7 @@ bool TrailProgressScreenProc(AppState& app, WindowHandle dialog, const Message& 
 }
 
 void TrailProgressCommand(AppState& app, WindowHandle window) {
-    DialogBox(kTrailListTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
+    DialogBox(kListPageTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
         return TrailProgressScreenProc(app, dialog, message);
     });
 }
