@@ -9,7 +9,7 @@
 #include "core/platform/recording_backend.h"
 #include "core/text.h"
 #include "gps/track_format.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -24,13 +24,6 @@ ssize_t WriteUnlessCardFull(int fd, const void* data, std::size_t size) {
         return -1;
     }
     return ::write(fd, data, size);
-}
-
-std::vector<std::string> ReadLines(const fs::path& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
 }
 
 // The program's state recording into a scratch storage root.
@@ -137,10 +130,10 @@ TEST(Exit, SaveWritesTheEndLineThenCloses) {
     EXPECT_EQ(LastLines(scene.rig.TrackPath(), 4),
               (std::vector<std::string>{"p,127.000000,37.500000,2009-03-12,21:40:04,0.0,P01,0,0,0", "",
                                         "Vorneka Good-Bye 0000", ""}));
-    EXPECT_TRUE(ReadWholeFile(scene.rig.TrackPath()).ends_with(kTrackEnd));
+    EXPECT_TRUE(FileText(scene.rig.TrackPath()).ends_with(kTrackEnd));
     // The reader may run on until the port closes: it adds nothing.
     scene.Record(4, 5);
-    EXPECT_TRUE(ReadWholeFile(scene.rig.TrackPath()).ends_with(kTrackEnd));
+    EXPECT_TRUE(FileText(scene.rig.TrackPath()).ends_with(kTrackEnd));
 }
 
 TEST(Exit, CancelAndNoToTheDeleteQuestionKeepEverythingRecording) {

@@ -8,7 +8,7 @@
 
 #include "app/app_state.h"
 #include "core/platform/recording_backend.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/files.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ TEST(MainWindow, CreationPaintMinimiseAndTeardownInOrder) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(backend.CommandBarCreated());
     EXPECT_EQ(GetClientRect(window), (Rect{0, 0, 240, 268})) << "shortened by the soft-key bar";
-    EXPECT_EQ(ReadWholeFile(folder / "VornekaA.cfg"), "COM1:,4800,1,0,1,1,1,5,1,\\,E");
+    EXPECT_EQ(FileText(folder / "VornekaA.cfg"), "COM1:,4800,1,0,1,1,1,5,1,\\,E");
     EXPECT_EQ(GetCommandButtonState(40130), kButtonIndeterminate) << "no ScreenOff.exe";
     EXPECT_EQ(GetCommandButtonState(40135), kButtonEnabled);
     EXPECT_FALSE(app.soundFileExists);
@@ -100,7 +100,7 @@ TEST(MainWindow, ASecondStartReadsTheFileAndFindsTheDataFiles) {
     EXPECT_FALSE(app.hike.stores.trailPoints.created) << "trails are not included";
     EXPECT_EQ(GetCommandButtonState(40130), kButtonEnabled);
     EXPECT_TRUE(app.soundFileExists);
-    EXPECT_EQ(ReadWholeFile(folder / "VornekaA.cfg"), "COM3:,9600,0,1,0,0,1,10,3,\\,E") << "not rewritten";
+    EXPECT_EQ(FileText(folder / "VornekaA.cfg"), "COM3:,9600,0,1,0,0,1,10,3,\\,E") << "not rewritten";
     SendMessage(window, SimpleMessage(MessageKind::Close));
 }
 

@@ -8,6 +8,7 @@
 #include "core/platform/recording_backend.h"
 #include "core/text.h"
 #include "gps/track_format.h"
+#include "tests/support/files.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -39,12 +40,7 @@ struct PointRig {
         ASSERT_EQ(CreateTrackFile(recorder, hike, settings.Get(), LocalTime{2009, 3, 4, 12, 10, 0, 0, 0}),
                   CreateTrackResult::Created);
     }
-    std::vector<std::string> TrackLines() const {
-        std::ifstream in(recorder.file.path, std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
+    std::vector<std::string> TrackLines() const { return ReadLines(recorder.file.path); }
 };
 
 GpsFix FixAtSummit() {

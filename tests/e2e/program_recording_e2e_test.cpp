@@ -8,23 +8,9 @@
 #include <clocale>
 
 #include "core/text.h"
-#include "e2e/process_rig.h"
+#include "tests/e2e/process_rig.h"
 #include "map/maker/map_writer.h"
 #include "support/bmp_variants.h"
-#include "tests/e2e/program_run.h"
-
-namespace {
-
-std::vector<std::string> MessagesOf(const std::string& out) {
-    std::vector<std::string> messages;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("message ", 0) == 0) messages.push_back(line);
-    }
-    return messages;
-}
-
-}  // namespace
 
 TEST(ProgramRecordingE2E, SimulatorOnComOneIsRecordedAfterTheFirstMap) {
     const std::filesystem::path dir = FreshFolder("gps-recording");
@@ -78,7 +64,7 @@ TEST(ProgramRecordingE2E, SimulatorOnComOneIsRecordedAfterTheFirstMap) {
         "message 확인: 기존궤적을 제거하겠습니까?",
         "message 확인: 기존궤적이 없습니다.",
     };
-    std::vector<std::string> messages = MessagesOf(run.out);
+    std::vector<std::string> messages = LoggedMessages(run.out);
     // The map loader may add its own notice; the GPS messages come in this order.
     std::vector<std::string> gps;
     for (const std::string& m : messages) {

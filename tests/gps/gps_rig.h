@@ -19,34 +19,7 @@
 #include "gps/reader_loop.h"
 #include "gps/recording.h"
 #include "gps/sim/nmea_synth.h"
-
-// A directory that is removed with everything in it at the end of the test.
-struct ScratchDir {
-    std::filesystem::path path;
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorneka-gps-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-inline std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The file's lines without their "\n" (a last line without one included).
-inline std::vector<std::string> ReadLines(const std::filesystem::path& path) {
-    std::vector<std::string> lines;
-    std::istringstream in(FileText(path));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
+#include "support/files.h"
 
 // The sample clock of the hike start: 2009-03-12 21:35:07.
 inline LocalTime SampleClock() { return LocalTime{2009, 3, 4, 12, 21, 35, 7, 0}; }
