@@ -24,7 +24,7 @@
 // The sample clock of the hike start: 2009-03-12 21:35:07.
 inline LocalTime SampleClock() { return LocalTime{2009, 3, 4, 12, 21, 35, 7, 0}; }
 
-struct Message {
+struct ShownMessage {  // what the recorder asked to be shown
     std::string text, caption;
 };
 
@@ -34,7 +34,7 @@ struct RecordingRig {
     SharedSettings settings;
     Recorder recorder;
     std::mutex messagesLock;
-    std::vector<Message> messages;
+    std::vector<ShownMessage> messages;
     ReaderLoop loop;
 
     explicit RecordingRig(std::uint16_t trackInterval = 1) {
@@ -62,7 +62,7 @@ struct RecordingRig {
         RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
     }
 
-    std::vector<Message> Messages() {
+    std::vector<ShownMessage> Messages() {
         std::lock_guard guard(messagesLock);
         return messages;
     }
