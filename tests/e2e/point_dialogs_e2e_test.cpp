@@ -11,7 +11,7 @@
 #include "core/text.h"
 #include "tests/e2e/process_rig.h"
 #include "map/maker/map_writer.h"
-#include "support/bmp_variants.h"
+#include "support/map_fixtures.h"
 
 TEST(PointDialogsE2E, ControlsReadTheOpenDialogAndAClosedDialogIsGoneForTheNextLine) {
     const auto dir = FreshFolder("controls");
@@ -60,16 +60,8 @@ TEST(PointDialogsE2E, RegistrationNamesThePointWritesItsLineAndTheListShowsIt) {
         std::ofstream names(program / "VornekaApost.txt", std::ios::binary);
         names << Cp949FromUtf8("정상\n") << "n1\n";
     }
-    const std::vector<BmpVariant> bitmaps = BmpVariants(64, 64);
-    MapFileContent map;
-    map.ref1PixelX = 0, map.ref1PixelY = 0, map.ref1Lon = 126.9, map.ref1Lat = 37.6;
-    map.ref2PixelX = 63, map.ref2PixelY = 63, map.ref2Lon = 127.0, map.ref2Lat = 37.5;
-    map.bitmap = bitmaps.front().bytes;
-    ASSERT_TRUE(SaveFileBytes((root / "hike.bex").string(), WriteMapFile(map)));
-    const pid_t sim = StartProcess({BuiltTool("sim"), "--pty", program.string(), "--rate", "10", "--walk",
-                                    "126.95,37.55,300", "--sentences", "GGA,GSA,RMC", "--start",
-                                    "2009-03-12 13:35:07"},
-                                   dir, "sim");
+    ASSERT_TRUE(SaveFileBytes((root / "hike.bex").string(), WalkMapBytes()));
+    const pid_t sim = StartWalkingReceiver(dir, {"--start", "2009-03-12 13:35:07"});
     ASSERT_TRUE(WaitForPath(program / "COM1:"));
     const std::string shots = (dir / "shot").string();
     const std::string script = "clock 2009-03-12 21:35:07\n"

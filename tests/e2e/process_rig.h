@@ -124,6 +124,16 @@ inline ProgramRun RunTool(const std::filesystem::path& dir, const char* name, st
     return RunProcess(argv, dir, options, "tool");
 }
 
+// A receiver on a pseudo-terminal linked as dir/program/COM1:, walking from
+// (126.95, 37.55) on the walk map at ten fixes a second, GGA, GSA and RMC;
+// `more` arguments follow. Its output goes to dir/sim.out and dir/sim.err.
+inline pid_t StartWalkingReceiver(const std::filesystem::path& dir, const std::vector<std::string>& more = {}) {
+    std::vector<std::string> argv = {BuiltTool("sim"), "--pty", (dir / "program").string(), "--rate", "10",
+                                     "--walk", "126.95,37.55,300", "--sentences", "GGA,GSA,RMC"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    return StartProcess(argv, dir, "sim");
+}
+
 // The demo inputs in dir/inputs and the demo map made of them in
 // dir/root/demo.bex, by the demo generator and the map maker.
 inline std::string MakeDemoMap(const std::filesystem::path& dir) {

@@ -261,9 +261,9 @@ TEST(MapFile, ReadMapFileRefusesAnOversizedPictureBeforeReadingIt) {
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes = SampleMapBytes();
         bytes.resize(kMapHeaderBytes + SampleBitmap().size());  // header and picture; marks and trails lie far off
-        PatchU32(bytes, 308, c.bitmapBytes);
-        PatchU32(bytes, 400, 0);
-        PatchU32(bytes, 420, 0);
+        PatchU32(bytes, map_layout::kBitmapBytes, c.bitmapBytes);
+        PatchU32(bytes, map_layout::kMarkCount, 0);
+        PatchU32(bytes, map_layout::kTrailPointCount, 0);
         if (c.width) PatchU32(bytes, kMapHeaderBytes + 18, static_cast<std::uint32_t>(c.width));
         if (c.height) PatchU32(bytes, kMapHeaderBytes + 22, static_cast<std::uint32_t>(c.height));
         bytes[kMapHeaderBytes] = static_cast<std::uint8_t>(c.firstByte);
