@@ -129,31 +129,8 @@ SummaryInputs ReadSummaryInputs(SummarySources& sources) {
 }
 
 bool SummaryPageProc(WindowHandle dialog, const Message& message, SummarySources& sources) {
-    switch (message.kind) {
-        case MessageKind::InitDialog: {
-            SHInitDialog(dialog);
-            const SummaryInputs in = ReadSummaryInputs(sources);
-            for (const std::u16string& line : SummaryLines(in, sources.clock)) {
-                ListAddString(dialog, kListPageListId, line);
-            }
-            return true;
-        }
-        case MessageKind::Paint: {
-            PaintStruct ps;
-            if (DeviceContext* dc = BeginPaint(dialog, ps)) {
-                ExtTextOut(dc, 1, 5, std::u16string_view(u"이모 저모"));
-                EndPaint(dialog, ps);
-            }
-            return false;
-        }
-        case MessageKind::Command:
-            if (message.command == kIdOk) {
-                EndDialog(dialog, kIdOk);
-                return true;
-            }
-            return false;
-        default: return false;
-    }
+    return ListPageProc(dialog, message,
+                        {u"이모 저모", [&sources] { return SummaryLines(ReadSummaryInputs(sources), sources.clock); }});
 }
 
 bool SummaryScreenProc(AppState& app, WindowHandle dialog, const Message& message) {

@@ -258,38 +258,18 @@ Rect GraphicArea(TrailProgressSources& sources, WindowHandle dialog) {
 }  // namespace
 
 bool TrailProgressListProc(WindowHandle dialog, const Message& message, TrailProgressSources& sources) {
-    switch (message.kind) {
-        case MessageKind::InitDialog: {
-            SHInitDialog(dialog);
-            const GpsFix fix = sources.hike.fix.Snapshot();
-            for (const std::u16string& line :
-                 TrailProgressLines(sources.hike.stores.trailPoints, sources.hike.selectedTrail.load(), fix.lon, fix.lat))
-                ListAddString(dialog, kListPageListId, line);
-            return true;
-        }
-        case MessageKind::Paint: {
-            PaintStruct ps;
-            if (DeviceContext* dc = BeginPaint(dialog, ps)) {
-                ExtTextOut(dc, 1, 5, kTrailProgressTitle);
-                EndPaint(dialog, ps);
-            }
-            return false;
-        }
-        case MessageKind::Command:
-            if (message.command == kIdOk) {
-                EndDialog(dialog, kIdOk);
-                return true;
-            }
-            return false;
-        case MessageKind::StylusUp: {
-            // A tap on the page beside the list turns to the graphic, over the
-            // main window: the list closes and the graphic opens in its place.
-            EndDialog(dialog, kIdOk);
-            if (sources.openGraphic) sources.openGraphic();
-            return true;
-        }
-        default: return false;
+    if (message.kind == MessageKind::StylusUp) {
+        // A tap on the page beside the list turns to the graphic, over the
+        // main window: the list closes and the graphic opens in its place.
+        EndDialog(dialog, kIdOk);
+        if (sources.openGraphic) sources.openGraphic();
+        return true;
     }
+    return ListPageProc(dialog, message, {kTrailProgressTitle, [&sources] {
+                            const GpsFix fix = sources.hike.fix.Snapshot();
+                            return TrailProgressLines(sources.hike.stores.trailPoints, sources.hike.selectedTrail.load(),
+                                                      fix.lon, fix.lat);
+                        }});
 }
 
 bool TrailProgressGraphicProc(WindowHandle dialog, const Message& message, TrailProgressSources& sources) {
