@@ -16,7 +16,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
+
+#include "core/guarded.h"
 
 // Filled by a map load and by ComputeGeoref; all zero until the first load.
 struct MapGeoref {
@@ -190,25 +191,10 @@ enum class ArrowKey { Left, Up, Right, Down, Other };
 void PanArrowKey(MapView& v, ArrowKey key);
 
 // The georeference and view as the reader thread sees them: the window
-// thread publishes a copy after each change (a paint, a load, a reference
+// thread sets a copy after each change (a paint, a load, a reference
 // point change) and the reader takes a consistent copy for its marker.
 struct MapTransform {
     MapGeoref georef;
     MapView view;
 };
-class MapTransformBoard {
-public:
-    void Publish(const MapGeoref& georef, const MapView& view) {
-        std::lock_guard guard(lock_);
-        value_.georef = georef;
-        value_.view = view;
-    }
-    MapTransform Snapshot() const {
-        std::lock_guard guard(lock_);
-        return value_;
-    }
-
-private:
-    mutable std::mutex lock_;
-    MapTransform value_;
-};
+using MapTransformBoard = Guarded<MapTransform>;

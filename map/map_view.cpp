@@ -631,7 +631,7 @@ void DrawTarget(const Surface& out, MapScreen& screen, Hike& hike, PaintObjects&
                   SaturatingAdd(t.x, kTargetHalf), SaturatingAdd(t.y, kTargetHalf));
     hike.mapTarget.screenX.store(t.x);
     hike.mapTarget.screenY.store(t.y);
-    const GpsFix fix = hike.fix.Snapshot();
+    const GpsFix fix = hike.fix.Get();
     if (fix.lon != 0) {
         const WindowPixel f = GeoToScreenRounded(screen.georef, screen.view, fix.lon, fix.lat);
         out.Segment(t.x, t.y, f.x, f.y);
@@ -640,7 +640,7 @@ void DrawTarget(const Surface& out, MapScreen& screen, Hike& hike, PaintObjects&
 
 }  // namespace
 
-void PublishMapTransform(MapScreen& screen) { screen.transform.Publish(screen.georef, screen.view); }
+void PublishMapTransform(MapScreen& screen) { screen.transform.Set({screen.georef, screen.view}); }
 
 void RefreshTrackCopy(TrackCopy& copy, const PointerStore<TrackPoint>& store) {
     ChunkedTrack& t = copy.points;
@@ -711,7 +711,7 @@ std::u16string NameText(std::string_view cp949, std::size_t maxUnits) {
 void PaintMapView(DeviceContext* dc, int W, int H, MapScreen& screen, Hike& hike, const Settings& settings,
                   const MapOverlayState& overlay) {
     if (!dc) return;
-    const GpsFix fix = hike.fix.Snapshot();
+    const GpsFix fix = hike.fix.Get();
     RecentreInput recentre;
     recentre.autoMove = settings.autoMove != 0;
     recentre.fixesSinceTouch = hike.fixesSinceTouch.load();

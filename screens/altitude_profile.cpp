@@ -271,7 +271,7 @@ void DrawNextEarlierTrack(DeviceContext* dc, int W, int H, const PointerStore<Pa
 namespace {
 
 ProfileFix ReadProfileFix(Hike& hike) {
-    const GpsFix f = hike.fix.Snapshot();
+    const GpsFix f = hike.fix.Get();
     return ProfileFix{f.lon, f.lat, f.altitude, f.altitudeMax, f.altitudeMin};
 }
 

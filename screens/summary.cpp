@@ -117,7 +117,7 @@ SummaryInputs ReadSummaryInputs(SummarySources& sources) {
     in.now = GetLocalTime();
     Hike& hike = sources.hike;
     in.start = hike.start;
-    in.fix = hike.fix.Snapshot();
+    in.fix = hike.fix.Get();
     in.track = SampleTrackStatistics(hike.stores.trackPoints);
     in.trackPointCount = StoreCount(hike.stores.trackPoints);
     in.recordedFixCount = sources.recordedFixCount;

@@ -266,7 +266,7 @@ bool TrailProgressListProc(WindowHandle dialog, const Message& message, TrailPro
         return true;
     }
     return ListPageProc(dialog, message, {kTrailProgressTitle, [&sources] {
-                            const GpsFix fix = sources.hike.fix.Snapshot();
+                            const GpsFix fix = sources.hike.fix.Get();
                             return TrailProgressLines(sources.hike.stores.trailPoints, sources.hike.selectedTrail.load(),
                                                       fix.lon, fix.lat);
                         }});
@@ -278,7 +278,7 @@ bool TrailProgressGraphicProc(WindowHandle dialog, const Message& message, Trail
     switch (message.kind) {
         case MessageKind::InitDialog: {
             SHInitDialog(dialog);
-            const GpsFix fix = sources.hike.fix.Snapshot();
+            const GpsFix fix = sources.hike.fix.Get();
             ComputeGraphicView(sources.view, sources.hike.stores.trailPoints, sources.hike.selectedTrail.load(), fix.lon,
                                fix.lat, sources.georef, sources.mapZoom, W, H);
             return true;
@@ -286,7 +286,7 @@ bool TrailProgressGraphicProc(WindowHandle dialog, const Message& message, Trail
         case MessageKind::Paint: {
             PaintStruct ps;
             if (DeviceContext* dc = BeginPaint(dialog, ps)) {
-                PaintTrailGraphic(dc, W, H, sources.view, GraphicInputs(sources, sources.hike.fix.Snapshot()));
+                PaintTrailGraphic(dc, W, H, sources.view, GraphicInputs(sources, sources.hike.fix.Get()));
                 EndPaint(dialog, ps);
             }
             return false;

@@ -105,7 +105,7 @@ TEST(MapCommands, ReferencePointChangesOnlyAfterYes) {
     // Origin (-100, -50) at zoom 2 in 240 x 268: the pixel (110, 92).
     EXPECT_EQ(screen.georef.ref2PixelX, 110);
     EXPECT_EQ(screen.georef.ref2PixelY, 92);
-    EXPECT_EQ(screen.transform.Snapshot().georef.ref2PixelX, 110);
+    EXPECT_EQ(screen.transform.Get().georef.ref2PixelX, 110);
 
     // Moving point 1 onto point 2's column would leave no scale: refused.
     scene.backend.ClearEvents();

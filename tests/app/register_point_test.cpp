@@ -51,14 +51,14 @@ TEST(RegisterPoint, TheFixOfThePressIsKeptWhileTheReceiverMovesOn) {
     RecordingBackend backend;
     RecordingRig rig;
     rig.CreateFile();
-    rig.hike.fix.Publish(FixAtSummit());
+    rig.hike.fix.Set(FixAtSummit());
     NameStore names;
     NamingState naming;
     backend.SetDialogDriver([&](WindowHandle dialog, int) {
         GpsFix later = FixAtSummit();  // walked on while the dialog is open
         later.lon += 0.01;
         CopyField(later.timeText, "11:09:00");
-        rig.hike.fix.Publish(later);
+        rig.hike.fix.Set(later);
         SetDlgItemText(dialog, kNameEdit, u"정상,북봉");
         backend.SendDialogCommand(dialog, kIdOk);
     });
@@ -81,7 +81,7 @@ TEST(RegisterPoint, APointRegisteredWhileTheCardIsOutIsWrittenWhenItIsBack) {
     RecordingRig rig;
     rig.recorder.writeBytes = FaultyCard::Write;
     rig.CreateFile();
-    rig.hike.fix.Publish(FixAtSummit());
+    rig.hike.fix.Set(FixAtSummit());
     NameStore names;
     NamingState naming;
     AcceptTypedName(backend, u"샘터");

@@ -52,7 +52,7 @@ TEST(Stylus, DragPansByTheLastStepAndLiftCentresTheLiftedPoint) {
     EXPECT_EQ(scene.state.screen.view.originY, 74);
     EXPECT_FALSE(scene.state.stylus.penDown);
     EXPECT_EQ(scene.hike.fixesSinceTouch.load(), 0u);
-    EXPECT_EQ(scene.state.screen.transform.Snapshot().view.originX, 70) << "the reader sees the new origin";
+    EXPECT_EQ(scene.state.screen.transform.Get().view.originX, 70) << "the reader sees the new origin";
 
     // A pointer hovering without the stylus down is no drag.
     StylusMove(scene.window, scene.state, scene.hike, 10, 10);

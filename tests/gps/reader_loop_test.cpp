@@ -145,7 +145,7 @@ TEST(ReaderDispatch, GgaGsaGsvRmcEachSecondGivesOneTrackLinePerSecond) {
     EXPECT_EQ(rig.hike.fixesSinceTouch.load(), 3u);
 
     // The published fix ends the epoch with both flags and the status clock cleared.
-    const GpsFix published = rig.hike.fix.Snapshot();
+    const GpsFix published = rig.hike.fix.Get();
     EXPECT_DOUBLE_EQ(published.lon, 126.9502);
     EXPECT_EQ(published.ggaValid, 0);
     EXPECT_EQ(published.rmcValid, 0);
@@ -226,7 +226,7 @@ TEST(ReaderDispatch, RepeatedFixIsNeitherWrittenNorCounted) {
     rig.Feed(Epoch(1) + SynthGga(again) + SynthRmc(again) + Epoch(2));
     EXPECT_EQ(TrackLines(rig.TrackPath()).size(), 2u);
     EXPECT_EQ(RecordedFixCount(rig.recorder), 2u);
-    EXPECT_EQ(rig.hike.fix.Snapshot().fixChanged, 1);
+    EXPECT_EQ(rig.hike.fix.Get().fixChanged, 1);
 }
 
 TEST(ReaderDispatch, CombinedSystemsTalkerCountsLikeGps) {
