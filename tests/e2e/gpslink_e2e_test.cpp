@@ -32,14 +32,6 @@ std::filesystem::path WriteRoute(const std::filesystem::path& dir, int count) {
     return path;
 }
 
-std::vector<std::string> TLines(const std::filesystem::path& path) {
-    std::vector<std::string> lines;
-    for (const std::string& line : ReadLines(path)) {
-        if (!line.empty() && line[0] == 't') lines.push_back(line);
-    }
-    return lines;
-}
-
 // The backup form of kept point k (1-based) of a hike recorded with interval
 // 1: the position it was moved to by fix k + 1, its own date, time and
 // altitude, and 0 for the HDOP.
@@ -221,7 +213,7 @@ TEST(SimulatorToRecorder, OddSentencesGiveTheLinesReadByHand) {
         "t,126.950100,37.550100,2009-03-12,21:00:01,501.0,0.9",
         "t,126.950400,37.550400,2009-03-12,21:00:04,504.0,0.9",
     };
-    EXPECT_EQ(TLines(dir.path / "out/Vorneka-200903122135.bxt"), expected);
+    EXPECT_EQ(TrackPointLines(dir.path / "out/Vorneka-200903122135.bxt"), expected);
 }
 
 TEST(Recorder, PortThatDoesNotExist) {
@@ -242,7 +234,7 @@ TEST(SimulatorToRecorder, EverySecondOnceThroughAPseudoTerminal) {
     const auto route = WriteRoute(dir.path, 40);
     const ProgramRun recorded = RecordThroughPty(dir.path, {"--fast", route.string()});
     ASSERT_EQ(recorded.status, 0) << recorded.err;
-    EXPECT_EQ(TLines(dir.path / "out/Vorneka-200903122135.bxt"), TLines(route));
+    EXPECT_EQ(TrackPointLines(dir.path / "out/Vorneka-200903122135.bxt"), TrackPointLines(route));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path / "COM1:")));
 }
 
@@ -254,8 +246,8 @@ TEST(SimulatorToRecorder, BackupsAt610And1210AndTheAppendAt1820) {
     const ProgramRun recorded = RecordThroughPty(dir.path, {"--fast", "--sentences", "GGA,RMC", route.string()});
     ASSERT_EQ(recorded.status, 0) << recorded.err;
 
-    const std::vector<std::string> track = TLines(dir.path / "out/Vorneka-200903122135.bxt");
-    ASSERT_EQ(track, TLines(route));
+    const std::vector<std::string> track = TrackPointLines(dir.path / "out/Vorneka-200903122135.bxt");
+    ASSERT_EQ(track, TrackPointLines(route));
     std::vector<std::string> a = kHeaderLines, b = kHeaderLines;
     const std::vector<std::string> a1 = BackupRun(track, 1, 610), a2 = BackupRun(track, 610, 1820),
                                    b1 = BackupRun(track, 1, 1210);
@@ -303,8 +295,8 @@ TEST(SimulatorToRecorder, ThroughARealGpsd) {
         }
         return lines;
     };
-    const std::vector<std::string> got = places(TLines(dir.path / "out/Vorneka-200903122135.bxt"));
-    const std::vector<std::string> sent = places(TLines(route));
+    const std::vector<std::string> got = places(TrackPointLines(dir.path / "out/Vorneka-200903122135.bxt"));
+    const std::vector<std::string> sent = places(TrackPointLines(route));
     ASSERT_GE(got.size(), 20u) << FileText(dir.path / "gpsd.err");
     const auto first = std::find(sent.begin(), sent.end(), got.front());
     ASSERT_NE(first, sent.end()) << got.front();

@@ -21,6 +21,15 @@
 #include "gps/sim/nmea_synth.h"
 #include "support/files.h"
 
+// The track lines ('t') of a track or backup file, header and points left out.
+inline std::vector<std::string> TrackPointLines(const std::filesystem::path& path) {
+    std::vector<std::string> lines;
+    for (const std::string& line : ReadLines(path)) {
+        if (!line.empty() && line[0] == 't') lines.push_back(line);
+    }
+    return lines;
+}
+
 // The sample clock of the hike start: 2009-03-12 21:35:07.
 inline LocalTime SampleClock() { return LocalTime{2009, 3, 4, 12, 21, 35, 7, 0}; }
 
