@@ -163,9 +163,7 @@ inline bool WaitForPath(const std::filesystem::path& path, std::chrono::seconds 
 // A fresh folder below the build tree for one test, with the program
 // folder dir/program and the storage root dir/root in it.
 inline std::filesystem::path FreshFolder(const std::string& name) {
-    const std::filesystem::path dir =
-        std::filesystem::path(VORNEKA_BINARY_DIR) / "e2e" / (name + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
+    const std::filesystem::path dir = FreshBuildFolder("e2e/" + name);
     std::filesystem::create_directories(dir / "program");
     std::filesystem::create_directories(dir / "root");
     return dir;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,16 @@ struct ScratchDir {
         std::filesystem::remove_all(path, ignored);
     }
 };
+
+// A fresh, empty folder below the build tree for one test, named after it
+// and the process; it is left there afterwards to be looked at.
+inline std::filesystem::path FreshBuildFolder(const std::string& name) {
+    const std::filesystem::path dir =
+        std::filesystem::path(VORNEKA_BINARY_DIR) / (name + "-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
 
 // The whole file as bytes; empty when it cannot be read.
 inline std::string FileText(const std::filesystem::path& path) {
