@@ -49,7 +49,6 @@ bool Logged(const ProgramRun& run, const std::string& line) {
     return ("\n" + run.out).find("\n" + line + "\n") != std::string::npos;
 }
 
-
 }  // namespace
 
 TEST(ExitE2E, BeforeAnyMapTheProgramEndsAtOnce) {

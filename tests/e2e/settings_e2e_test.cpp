@@ -5,7 +5,6 @@
 
 #include "tests/e2e/process_rig.h"
 
-
 namespace {
 
 ProgramRun RunWithArguments(const std::filesystem::path& dir, const std::string& arguments) {

@@ -7,7 +7,6 @@
 
 #include "tests/e2e/process_rig.h"
 
-
 TEST(WindowE2E, FirstStartWritesTheDefaultConfigurationAndTheSecondReadsIt) {
     const auto dir = FreshFolder("config");
     ProgramRun first = RunProgram(dir, "wait 100\nquit\n", "first");
