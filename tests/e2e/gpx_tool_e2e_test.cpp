@@ -37,7 +37,7 @@ TEST(GpxTool, RecordedLogsSurviveExportAndImport) {
         ScratchDir dir;
         const fs::path folder = dir.path / "rec";
         fs::create_directories(folder);
-        const Finished rec = RunProcess({BuiltTool("record"), "--folder", folder.string(), "--clock",
+        const ProgramRun rec = RunProcess({BuiltTool("record"), "--folder", folder.string(), "--clock",
                                          "2009-03-12 21:35:00", entry.path().string()},
                                         dir.path);
         const fs::path track = OnlyTrackFile(folder);
@@ -49,10 +49,10 @@ TEST(GpxTool, RecordedLogsSurviveExportAndImport) {
         ASSERT_EQ(rec.status, 0) << entry.path() << rec.err;
         ASSERT_FALSE(track.empty()) << entry.path();
         const fs::path gpx = dir.path / "hike.gpx", back = dir.path / "back.bxt";
-        const Finished exported = RunProcess({BuiltTool("gpx"), "export", track.string(), "-o", gpx.string()}, dir.path);
+        const ProgramRun exported = RunProcess({BuiltTool("gpx"), "export", track.string(), "-o", gpx.string()}, dir.path);
         ASSERT_EQ(exported.status, 0) << entry.path() << exported.err;
         EXPECT_EQ(exported.out.find("손상된"), std::string::npos) << entry.path() << exported.out;
-        const Finished imported = RunProcess({BuiltTool("gpx"), "import", gpx.string(), "-o", back.string()}, dir.path);
+        const ProgramRun imported = RunProcess({BuiltTool("gpx"), "import", gpx.string(), "-o", back.string()}, dir.path);
         const std::vector<std::string> original = TrackLinesWithoutHdop(track);
         if (original.empty()) {
             EXPECT_EQ(imported.status, 1) << entry.path();  // nothing to write, and said so
@@ -87,7 +87,7 @@ TEST(GpxTool, GpxRewrittenByGpsbabelImportsTheSame) {
     ASSERT_EQ(RunProcess({BuiltTool("gpx"), "export", track.string(), "-o", ours.string()}, dir.path).status, 0);
     const std::string babel = "gpsbabel -i gpx -f '" + ours.string() + "' -o gpx,gpxver=1.0 -F '" + theirs.string() + "'";
     ASSERT_EQ(std::system(babel.c_str()), 0);
-    const Finished imported = RunProcess({BuiltTool("gpx"), "import", theirs.string(), "-o", back.string()}, dir.path);
+    const ProgramRun imported = RunProcess({BuiltTool("gpx"), "import", theirs.string(), "-o", back.string()}, dir.path);
     ASSERT_EQ(imported.status, 0) << imported.err;
     EXPECT_EQ(TrackLinesWithoutHdop(back), TrackLinesWithoutHdop(track));
 }
@@ -121,7 +121,7 @@ TEST(GpxTool, CommandLineAndInputFaults) {
     for (const Case& c : cases) {
         std::vector<std::string> argv{BuiltTool("gpx")};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        const Finished run = RunProcess(argv, dir.path);
+        const ProgramRun run = RunProcess(argv, dir.path);
         EXPECT_EQ(run.status, c.status) << c.legend;
         EXPECT_NE(run.err.find(c.inError), std::string::npos) << c.legend << ": " << run.err;
     }

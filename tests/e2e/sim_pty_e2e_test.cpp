@@ -26,7 +26,7 @@ TEST(SimPty, EndsWhenNothingReadsThePort) {
     char buffer[512];
     ASSERT_GT(::read(port, buffer, sizeof buffer), 0);
     ::close(port);
-    const Finished done = WaitProcess(sim, dir.path, "sim", std::chrono::seconds(60));
+    const ProgramRun done = WaitProcess(sim, dir.path, "sim", std::chrono::seconds(60));
     const auto took = std::chrono::steady_clock::now() - started;
     EXPECT_EQ(done.status, 0) << done.err;
     EXPECT_NE(done.err.find("읽는 쪽이 없어"), std::string::npos) << done.err;
