@@ -152,7 +152,7 @@ TEST(PointDialogsE2E, RegistrationNamesThePointWritesItsLineAndTheListShowsIt) {
 
 // The editor: a choice, a change shown at once in its list, the file of 58
 // lines written on "종료" and only then; the entry kept for the next opening;
-// a read-only names file is reported and kept.
+// a read-only names file is reported and kept; a missing one is created.
 TEST(PointDialogsE2E, NameEditorChangesAnEntryAndWritesTheFileOnlyAfterAChange) {
     const std::filesystem::path dir = FreshFolder("editor");
     const std::filesystem::path names = dir / "program" / "VornekaApost.txt";
@@ -197,4 +197,11 @@ TEST(PointDialogsE2E, NameEditorChangesAnEntryAndWritesTheFileOnlyAfterAChange) 
     EXPECT_NE(run.out.find("message 에러: 명칭화일(VornekaApost.txt)을 저장하지 못했습니다."), std::string::npos)
         << run.out;
     EXPECT_EQ(ReadWholeFile(names), saved);
+
+    // Missing: the editor starts empty and its first save writes all 58 lines.
+    std::filesystem::remove(names);
+    run = RunProgram(dir, "command 40048\nselect 1029 14\ntype 1002 끝\npress 1\npress 2\nquit\n", false, "missing");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.find("message 에러"), std::string::npos) << run.out;
+    EXPECT_EQ(ReadWholeFile(names), std::string(57, '\n') + Cp949FromUtf8("끝\n"));
 }
