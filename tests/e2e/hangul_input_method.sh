@@ -32,27 +32,29 @@ pids+=($!)
 for _ in $(seq 50); do ibus engine hangul 2>/dev/null && break; sleep 0.2; done
 [ "$(ibus engine)" = hangul ] || { echo "FAIL: the Hangul engine did not start"; exit 1; }
 
-printf 'command 40048\nwait 9000\ncontrols\npress 2\nquit\n' >"$work/script.txt"
+printf 'command 40048\nwait 60000\nquit\n' >"$work/script.txt"
 QT_IM_MODULE=ibus "$vorneka" --scale 2 --program-folder "$work/program" --root "$work/root" \
     --script "$work/script.txt" >"$work/vorneka.out" 2>"$work/vorneka.err" &
 program=$!
 pids+=($program)
-for _ in $(seq 50); do
-    [ -n "$(xdotool search --onlyvisible --name VornekaA 2>/dev/null)" ] && break
-    sleep 0.1
-done
+for _ in $(seq 100); do grep -q '^dialog-open 108' "$work/vorneka.out" && break; sleep 0.1; done
 sleep 1
-# At scale 2 the window sits at 0,0: the edit box, then "수정".
+# At scale 2 the window sits at 0,0: the edit box, "수정", then "종료".
 xdotool mousemove 150 115 click 1
 sleep 0.5
 xdotool type --delay 100 'toaxj'   # 2-set keys of 샘터, the last syllable still composing
 sleep 0.5
 xdotool mousemove 348 100 click 1
+sleep 0.5
+xdotool mousemove 437 100 click 1
+names=$work/program/VornekaApost.txt
+for _ in $(seq 150); do [ -s "$names" ] && break; sleep 0.1; done
+kill -TERM "$program"
 wait "$program"
-status=$?
-[ $status -eq 0 ] || { echo "FAIL: vorneka ended with $status"; cat "$work/vorneka.err"; exit 1; }
-grep -qx 'control 1002 edit - 샘터' "$work/vorneka.out" || { echo "FAIL: the edit box:"; grep '^control 1002' "$work/vorneka.out"; exit 1; }
-first=$(head -1 "$work/program/VornekaApost.txt" | iconv -f CP949 -t UTF-8)
-[ "$first" = 샘터 ] || { echo "FAIL: entry 0 saved as '$first'"; exit 1; }
-[ "$(wc -l <"$work/program/VornekaApost.txt")" -eq 58 ] || { echo "FAIL: the names file is not 58 lines"; exit 1; }
+fail() { echo "FAIL: $1"; cat "$work/vorneka.out" "$work/vorneka.err"; exit 1; }
+[ -s "$names" ] || fail "종료 after 수정 wrote no names file"
+first=$(head -1 "$names" | iconv -f CP949 -t UTF-8)
+[ "$first" = 샘터 ] || fail "entry 0 saved as '$first'"
+[ "$(wc -l <"$names")" -eq 58 ] || fail "the names file is not 58 lines"
+grep -qx 'dialog-close 108 1' "$work/vorneka.out" || fail "the editor did not close after a change"
 echo "ok: 샘터 typed through ibus-hangul, saved as entry 0"
