@@ -14,6 +14,7 @@ done
 
 rm -rf "$work" && mkdir -p "$work/program" "$work/root" "$work/config"
 export HOME=$work XDG_CONFIG_HOME=$work/config GSETTINGS_BACKEND=keyfile
+unset QT_QPA_PLATFORM   # the tests run offscreen; this one needs the X server
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
 trap cleanup EXIT
