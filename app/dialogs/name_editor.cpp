@@ -1,6 +1,5 @@
 #include "app/dialogs/name_editor.h"
 
-
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/naming.h"
 
