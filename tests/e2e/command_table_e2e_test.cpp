@@ -192,6 +192,11 @@ TEST(CommandTableE2E, EveryCommandDoesItsJob) {
     }
     editor.insert(editor.end(), {"control 1 button - 수정", "control 2 button - 종료", "dialog-close 108 0"});
     EXPECT_EQ(DialogBlock(out, 108), editor);
+    // 40012 before any fix refused and opened nothing: dialog 108 opened once,
+    // as the editor.
+    std::size_t opened108 = 0;
+    for (std::size_t at = 0; (at = out.find("dialog-open 108\n", at)) != std::string::npos; ++at) ++opened108;
+    EXPECT_EQ(opened108, 1u) << out;
     EXPECT_EQ(ReadWholeFile(names), namesBefore);
     EXPECT_EQ(fs::last_write_time(names), namesWritten);
 
