@@ -198,8 +198,18 @@ TEST(PointDialogsE2E, NameEditorChangesAnEntryAndWritesTheFileOnlyAfterAChange) 
         << run.out;
     EXPECT_EQ(ReadWholeFile(names), saved);
 
-    // Missing: the editor starts empty and its first save writes all 58 lines.
+    // Unreadable (a folder in its place): told at the start, and left alone
+    // by an editor closed without a change.
     std::filesystem::remove(names);
+    std::filesystem::create_directory(names);
+    run = RunProgram(dir, "command 40048\npress 2\nquit\n", false, "unreadable");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(WithoutPortMessages(run.out).rfind("message 에러: 명칭화일(VornekaApost.txt)을 읽지 못했습니다.", 0), 0u)
+        << run.out;
+    EXPECT_TRUE(std::filesystem::is_directory(names));
+    std::filesystem::remove(names);
+
+    // Missing: the editor starts empty and its first save writes all 58 lines.
     run = RunProgram(dir, "command 40048\nselect 1029 14\ntype 1002 끝\npress 1\npress 2\nquit\n", false, "missing");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out.find("message 에러"), std::string::npos) << run.out;
