@@ -218,11 +218,16 @@ int QtBackend::RunDialog(int templateId, WindowHandle, DialogProc proc) {
         // order, unless the dialog's own set-up put it somewhere: a name can be
         // typed at once, and Return works before any tap. A dialog without
         // such a control takes the keys itself, so none reach the map below.
+        // List boxes are passed over: a Qt list given the focus makes its first
+        // line current, which would arrive as the user's choice.
         if (!panel->isAncestorOf(QApplication::focusWidget())) {
             QWidget* first = body;
             for (const ControlTemplate& c : t->controls) {
                 const auto found = w->controls.find(c.id);
-                if ((c.style & kStyleTabStop) == 0 || found == w->controls.end() || !found->second.widget) continue;
+                if ((c.style & kStyleTabStop) == 0 || c.kind == ControlKind::ListBox || found == w->controls.end() ||
+                    !found->second.widget) {
+                    continue;
+                }
                 QWidget* control = found->second.widget;
                 if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus) {
                     first = control;
