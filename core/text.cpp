@@ -209,6 +209,15 @@ bool ParseIntArgument(std::string_view text, long low, long high, long& value) {
     return true;
 }
 
+bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+    auto fold = [](char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
 std::string_view TrimBlanks(std::string_view text) {
     // A loop rather than find_first_not_of, which searches the set of
     // blanks once for every character: numbers are trimmed by the million.
