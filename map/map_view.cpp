@@ -49,33 +49,22 @@ struct PaintObjects {
     }
 };
 
-// The surface a paint draws on. A call whose bounds lie wholly outside the
+// The context a paint draws on. A call whose bounds lie wholly outside the
 // window, beyond the reach of any pen or glyph, would change no pixel and is
 // not sent: km marks, end labels and names are drawn wherever they fall,
-// and most of them fall outside at a high zoom.
-//
-// Lines and fills are kept and sent as one run, in their order, before any
-// other call: every other use of the context goes through dc(), which sends
-// what is kept first.
-class Surface {
+// and most of them fall outside at a high zoom. The context itself keeps
+// runs of lines and fills and sends them together.
+class PaintTarget {
 public:
-    static constexpr std::size_t kRun = 256;  // calls kept at most
+    PaintTarget(DeviceContext* dc, int W, int H) : dc_(dc), W_(W), H_(H) {}
 
-    Surface(DeviceContext* dc, int W, int H) : dc_(dc), W_(W), H_(H) {}
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-    ~Surface() { Flush(); }
-
-    DeviceContext* dc() const {
-        Flush();
-        return dc_;
-    }
+    DeviceContext* dc() const { return dc_; }
 
     void Ellipse(int left, int top, int right, int bottom) const {
-        if (!Off(left, top, right, bottom)) ::Ellipse(dc(), left, top, right, bottom);
+        if (!Off(left, top, right, bottom)) ::Ellipse(dc_, left, top, right, bottom);
     }
     void Rectangle(int left, int top, int right, int bottom) const {
-        if (!Off(left, top, right, bottom)) ::Rectangle(dc(), left, top, right, bottom);
+        if (!Off(left, top, right, bottom)) ::Rectangle(dc_, left, top, right, bottom);
     }
     void EllipseAround(const ScreenPos& s, double r) const {
         Ellipse(Trunc(s.x - r), Trunc(s.y - r), Trunc(s.x + r), Trunc(s.y + r));
@@ -88,29 +77,18 @@ public:
     void Segment(int x1, int y1, int x2, int y2) const {
         if (x1 == x2 && y1 == y2) return;
         if (Off(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return;
-        Keep({{x1, y1, x2, y2}, false});
+        MoveToEx(dc_, x1, y1);
+        LineTo(dc_, x2, y2);
     }
-    // Room for `count` (at most kRun) more calls in the run, with `brush`
-    // for the fills among them; Commit counts those the caller wrote.
-    LineOrFill* Reserve(std::size_t count, const Brush& brush) const {
-        if (runSize_ + count > kRun || (runSize_ > 0 && !SameBrush(brush, runBrush_))) Flush();
-        runBrush_ = brush;
-        return run_.data() + runSize_;
-    }
-    void Commit(std::size_t count) const { runSize_ += count; }
     // FillRect(rect, brush).
-    void Fill(const Rect& rect, const Brush& brush) const {
-        if (runSize_ > 0 && !SameBrush(brush, runBrush_)) Flush();
-        runBrush_ = brush;
-        Keep({rect, true});
-    }
+    void Fill(const Rect& rect, const Brush& brush) const { FillRect(dc_, rect, brush); }
     // Text of at most `maxUnits` UTF-16 units with its cell at (x, y); `text`
     // makes it only when it can show.
     template <typename MakeText>
     void Text(int x, int y, std::size_t maxUnits, MakeText&& text) const {
         const std::int64_t right = static_cast<std::int64_t>(x) + static_cast<std::int64_t>(maxUnits) * kMaxUnitWidth;
         if (Off(x, y, right, static_cast<std::int64_t>(y) + kCellHeight)) return;
-        ExtTextOut(dc(), x, y, text());
+        ExtTextOut(dc_, x, y, text());
     }
 
     // Adds without leaving the int range (positions far off the window saturate).
@@ -126,27 +104,9 @@ private:
     bool Off(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const {
         return (right < -kReach) | (bottom < -kReach) | (left > W_ + kReach) | (top > H_ + kReach);
     }
-    static bool SameBrush(const Brush& a, const Brush& b) {
-        return a.id == b.id && a.color == b.color && a.hollow == b.hollow;
-    }
-    void Keep(const LineOrFill& call) const {
-        run_[runSize_++] = call;
-        if (runSize_ == kRun) Flush();
-    }
-    void Flush() const {
-        if (runSize_ == 0) return;
-        const std::size_t n = runSize_;
-        runSize_ = 0;
-        DrawLinesAndFills(dc_, std::span<const LineOrFill>(run_.data(), n), runBrush_);
-    }
 
     DeviceContext* dc_;
     int W_, H_;
-    // What is kept is the window thread's own, changed by the const drawing
-    // calls as the context itself is.
-    mutable std::array<LineOrFill, kRun> run_;
-    mutable std::size_t runSize_ = 0;
-    mutable Brush runBrush_;  // of the fills in run_
 };
 
 bool StrictlyInside(const ScreenPos& s, int W, int H) { return 0 < s.x && s.x < W && 0 < s.y && s.y < H; }
@@ -296,7 +256,7 @@ std::size_t ThinnedSquares(const double* sx, const double* sy, const std::uint8_
 // operations as GeoToScreen), pixels, window test, which lines draw and which
 // points get a square, each in a loop over the chunk; then the squares and
 // lines are sent in the order of their points.
-void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, int H, ChunkedTrack& track,
+void DrawTrack(const PaintTarget& out, const MapGeoref& g, const MapView& v, int W, int H, ChunkedTrack& track,
                const WindowCull& cull, TrackPen& squares, const Pen& pen, const Brush& brush) {
     const bool solid = pen && brush && pen.style == PenStyle::Solid && pen.width <= 1 && !brush.hollow &&
                        pen.color == brush.color;
@@ -391,13 +351,14 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
             for (; l < lineCount; ++l) line(lineAt[l]);
         };
         if (solid) {
-            // Straight into the run.
-            static_assert(Surface::kRun >= 2 * kChunk);
-            LineOrFill* const calls = out.Reserve(squareCount + lineCount, brush);
-            std::size_t count = 0;
-            send([&](const Rect& r) { calls[count++] = {r, true}; },
-                 [&](std::size_t j) { calls[count++] = {{ix[j], iy[j], ix[j + 1], iy[j + 1]}, false}; });
-            out.Commit(count);
+            // Straight to the context: squares lie at points inside, and a
+            // line to a point inside is never wholly outside.
+            DeviceContext* const dc = out.dc();
+            send([&](const Rect& r) { FillRect(dc, r, brush); },
+                 [&](std::size_t j) {
+                     MoveToEx(dc, ix[j], iy[j]);
+                     LineTo(dc, ix[j + 1], iy[j + 1]);
+                 });
         } else {
             send([&](const Rect& r) { out.Rectangle(r.left, r.top, r.right, r.bottom); },
                  [&](std::size_t j) { out.Segment(ix[j], iy[j], ix[j + 1], iy[j + 1]); });
@@ -441,7 +402,7 @@ void RebuildChunks(ChunkedTrack& t, std::size_t from) {
 
 // A label beside a trail vertex: its name, a km mark or an end label.
 template <typename MakeText>
-void TrailLabel(const Surface& out, const ScreenPos& s, std::size_t maxUnits, MakeText&& text) {
+void TrailLabel(const PaintTarget& out, const ScreenPos& s, std::size_t maxUnits, MakeText&& text) {
     out.Text(Trunc(s.x + 3), Trunc(s.y - 6), maxUnits, text);
 }
 constexpr std::size_t kKilometreTextUnits = 24;  // "%0.2fkm" of any float length
@@ -469,7 +430,7 @@ TrailLengths::Vertex Measure(const TrailPoint& p, const TrailLengths::Vertex* q)
 // the kept vertices and reads a record only for its name. A vertex's window
 // position is computed only when something is drawn at it or from it: most
 // vertices lie outside the window and carry no label.
-void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapView& v, const WindowCull& cull,
+void DrawTrails(const PaintTarget& out, int W, int H, const MapGeoref& g, const MapView& v, const WindowCull& cull,
                 const Hike& hike, TrailLengths& lengths, const Pen& greenPen, const Pen& blackPen) {
     const PointerStore<TrailPoint>& store = hike.stores.trailPoints;
     std::lock_guard guard(store.lock);
@@ -563,25 +524,25 @@ void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapV
 }
 
 template <typename Record>
-void DrawNamedSquares(const Surface& out, const MapGeoref& g, const MapView& v, const PointerStore<Record>& store) {
+void DrawNamedSquares(const PaintTarget& out, const MapGeoref& g, const MapView& v, const PointerStore<Record>& store) {
     ForEachRecord(store, [&](std::uint32_t, const Record& r) {
         const WindowPixel p = GeoToScreenPlain(g, v, r.lon, r.lat);
-        out.Rectangle(Surface::SafeSum(p.x, -kNamedSquareHalf), Surface::SafeSum(p.y, -kNamedSquareHalf),
-                      Surface::SafeSum(p.x, kNamedSquareHalf), Surface::SafeSum(p.y, kNamedSquareHalf));
+        out.Rectangle(PaintTarget::SafeSum(p.x, -kNamedSquareHalf), PaintTarget::SafeSum(p.y, -kNamedSquareHalf),
+                      PaintTarget::SafeSum(p.x, kNamedSquareHalf), PaintTarget::SafeSum(p.y, kNamedSquareHalf));
         const std::string_view name = FieldText(r.name);
-        out.Text(Surface::SafeSum(p.x, 4), Surface::SafeSum(p.y, -7), std::min(name.size(), kOtherNameUnits),
+        out.Text(PaintTarget::SafeSum(p.x, 4), PaintTarget::SafeSum(p.y, -7), std::min(name.size(), kOtherNameUnits),
                  [&] { return NameText(name, kOtherNameUnits); });
     });
 }
 
-void DrawReferencePoint(const Surface& out, const MapView& v, std::int32_t px, std::int32_t py,
+void DrawReferencePoint(const PaintTarget& out, const MapView& v, std::int32_t px, std::int32_t py,
                         std::u16string_view label) {
     const WindowPixel p = BitmapToScreen(v, px, py);
     out.EllipseAround(p, kReferenceRadius);
-    out.Text(Surface::SafeSum(p.x, 4), Surface::SafeSum(p.y, -7), label.size(), [&] { return std::u16string(label); });
+    out.Text(PaintTarget::SafeSum(p.x, 4), PaintTarget::SafeSum(p.y, -7), label.size(), [&] { return std::u16string(label); });
 }
 
-void DrawOverlays(const Surface& out, int W, int H, MapScreen& screen, const Hike& hike, PaintObjects& objects) {
+void DrawOverlays(const PaintTarget& out, int W, int H, MapScreen& screen, const Hike& hike, PaintObjects& objects) {
     const MapGeoref& g = screen.georef;
     const MapView& v = screen.view;
     const Pen greenPen = objects.MakePen(kTrailPenWidth, kTrailGreen);
@@ -626,14 +587,14 @@ void DrawOverlays(const Surface& out, int W, int H, MapScreen& screen, const Hik
     DrawNamedSquares(out, g, v, hike.stores.waypoints);
 }
 
-void DrawTarget(const Surface& out, MapScreen& screen, Hike& hike, PaintObjects& objects) {
+void DrawTarget(const PaintTarget& out, MapScreen& screen, Hike& hike, PaintObjects& objects) {
     const double lon = hike.mapTarget.lon.load();
     if (lon == 0) return;
     const double lat = hike.mapTarget.lat.load();
     SelectObject(out.dc(), objects.MakeBrush(kTargetBlack));
     const WindowPixel t = GeoToScreenRounded(screen.georef, screen.view, lon, lat);
-    out.Rectangle(Surface::SafeSum(t.x, -kTargetHalf), Surface::SafeSum(t.y, -kTargetHalf),
-                  Surface::SafeSum(t.x, kTargetHalf), Surface::SafeSum(t.y, kTargetHalf));
+    out.Rectangle(PaintTarget::SafeSum(t.x, -kTargetHalf), PaintTarget::SafeSum(t.y, -kTargetHalf),
+                  PaintTarget::SafeSum(t.x, kTargetHalf), PaintTarget::SafeSum(t.y, kTargetHalf));
     hike.mapTarget.screenX.store(t.x);
     hike.mapTarget.screenY.store(t.y);
     const GpsFix fix = hike.fix.Snapshot();
@@ -742,12 +703,13 @@ void PaintMapView(DeviceContext* dc, int W, int H, MapScreen& screen, Hike& hike
     if (!g.mapLoaded) return;
 
     PaintObjects objects;
-    const Surface out(dc, W, H);  // sends what it keeps before the objects are deleted
+    const PaintTarget out(dc, W, H);
     if (!overlay.penDown) DrawOverlays(out, W, H, screen, hike, objects);
     DrawTarget(out, screen, hike, objects);
     if (overlay.measuring && overlay.measureLon != 0) {
         out.EllipseAround(GeoToScreenRounded(g, v, overlay.measureLon, overlay.measureLat), kMeasureRadius);
     }
+    GdiFlush(dc);  // what the context keeps is drawn while its pens and brushes live
 }
 
 void PaintMapWindow(WindowHandle window, MapScreen& screen, Hike& hike, const Settings& settings,

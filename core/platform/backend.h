@@ -4,6 +4,7 @@
 // windows, surfaces, dialogs and the system services.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -47,6 +48,15 @@ struct DeviceContext {
     DrawState state;
     Canvas* canvas = nullptr;   // owned by the backend
     WindowHandle window = nullptr;
+    // Lines and fills kept for one call to the canvas, in their order; sent
+    // before any other call on this context, when full, and at EndPaint and
+    // ReleaseDC. A map paint draws thousands of tiny segments and squares,
+    // and each call to the canvas takes the surface's lock. Only the thread
+    // holding the context touches them.
+    static constexpr std::size_t kBatchCalls = 256;
+    std::array<LineOrFill, kBatchCalls> batch;
+    std::size_t batchSize = 0;
+    Brush batchBrush;  // of the fills in `batch`
 };
 
 // A window or dialog as the backends share it; each backend derives its own.

@@ -179,9 +179,11 @@ bool IsMainWindow(WindowHandle window) { return window != nullptr && window == M
 
 DeviceContext* BeginPaint(WindowHandle window, PaintStruct& paint) {
     Backend* b = PlatformBackend();
-    return b && window ? b->BeginPaint(window, paint) : nullptr;
+    paint.dc = b && window ? b->BeginPaint(window, paint) : nullptr;
+    return paint.dc;
 }
-void EndPaint(WindowHandle window, PaintStruct&) {
+void EndPaint(WindowHandle window, PaintStruct& paint) {
+    GdiFlush(paint.dc);
     // The context of the paint is the backend's; it knows which one it is.
     if (Backend* b = PlatformBackend(); b && window) b->EndPaint(window, nullptr);
 }
@@ -191,6 +193,7 @@ DeviceContext* GetDC(WindowHandle window) {
     return b->GetDC(window);
 }
 void ReleaseDC(WindowHandle window, DeviceContext* dc) {
+    GdiFlush(dc);
     if (Backend* b = PlatformBackend(); b && dc) b->ReleaseDC(window, dc);
 }
 
@@ -225,18 +228,21 @@ Font CreateFontIndirect(const LogFont& font) {
     return f;
 }
 Pen SelectObject(DeviceContext* dc, const Pen& pen) {
+    GdiFlush(dc);
     if (!dc || !pen) return {};
     Pen old = dc->state.pen;
     dc->state.pen = pen;
     return old;
 }
 Brush SelectObject(DeviceContext* dc, const Brush& brush) {
+    GdiFlush(dc);
     if (!dc || !brush) return {};
     Brush old = dc->state.brush;
     dc->state.brush = brush;
     return old;
 }
 Font SelectObject(DeviceContext* dc, const Font& font) {
+    GdiFlush(dc);
     if (!dc || !font) return {};
     Font old = dc->state.font;
     dc->state.font = font;
@@ -253,18 +259,21 @@ void DeleteObject(const Font& font) { EndObjectLife(font.id); }
 int LiveDrawingObjects() { return gLiveObjects.load(); }
 
 BkMode SetBkMode(DeviceContext* dc, BkMode mode) {
+    GdiFlush(dc);
     if (!dc) return BkMode::Opaque;
     const BkMode old = dc->state.bkMode;
     dc->state.bkMode = mode;
     return old;
 }
 ColorRef SetTextColor(DeviceContext* dc, ColorRef color) {
+    GdiFlush(dc);
     if (!dc) return 0;
     const ColorRef old = dc->state.textColor;
     dc->state.textColor = color;
     return old;
 }
 ColorRef SetBkColor(DeviceContext* dc, ColorRef color) {
+    GdiFlush(dc);
     if (!dc) return 0;
     const ColorRef old = dc->state.bkColor;
     dc->state.bkColor = color;
@@ -278,21 +287,27 @@ void MoveToEx(DeviceContext* dc, int x, int y, Point* previous) {
     if (previous) *previous = dc->state.position;
     dc->state.position = {x, y};
 }
+namespace {
+void KeepInBatch(DeviceContext* dc, const LineOrFill& call) {
+    dc->batch[dc->batchSize++] = call;
+    if (dc->batchSize == DeviceContext::kBatchCalls) GdiFlush(dc);
+}
+bool SameBrush(const Brush& a, const Brush& b) { return a.id == b.id && a.color == b.color && a.hollow == b.hollow; }
+}  // namespace
+
 void LineTo(DeviceContext* dc, int x, int y) {
     if (!dc) return;
     const Point from = dc->state.position;
     dc->state.position = {x, y};
-    if (dc->canvas) dc->canvas->Line(from, {x, y}, dc->state);
+    if (dc->canvas) KeepInBatch(dc, {{from.x, from.y, x, y}, false});
 }
-void DrawLinesAndFills(DeviceContext* dc, std::span<const LineOrFill> calls, const Brush& brush) {
-    if (!dc || calls.empty()) return;
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-        if (!it->fill) {
-            dc->state.position = {it->r.right, it->r.bottom};
-            break;
-        }
-    }
-    if (dc->canvas) dc->canvas->LinesAndFills(calls, dc->state, brush);
+void GdiFlush(DeviceContext* dc) {
+    if (!dc || dc->batchSize == 0) return;
+    const std::size_t n = dc->batchSize;
+    dc->batchSize = 0;
+    // The lines were kept under the pen still selected: selecting another
+    // flushes first.
+    if (dc->canvas) dc->canvas->LinesAndFills(std::span<const LineOrFill>(dc->batch.data(), n), dc->state, dc->batchBrush);
 }
 void Canvas::LinesAndFills(std::span<const LineOrFill> calls, const DrawState& state, const Brush& brush) {
     DrawState s = state;
@@ -306,29 +321,38 @@ void Canvas::LinesAndFills(std::span<const LineOrFill> calls, const DrawState& s
     }
 }
 void Ellipse(DeviceContext* dc, int left, int top, int right, int bottom) {
+    GdiFlush(dc);
     if (dc && dc->canvas) dc->canvas->Ellipse({left, top, right, bottom}, dc->state);
 }
 void Rectangle(DeviceContext* dc, int left, int top, int right, int bottom) {
+    GdiFlush(dc);
     if (dc && dc->canvas) dc->canvas->Rectangle({left, top, right, bottom}, dc->state);
 }
 void Polygon(DeviceContext* dc, std::span<const Point> points) {
+    GdiFlush(dc);
     if (dc && dc->canvas && points.size() >= 2) dc->canvas->Polygon(points, dc->state);
 }
 void FillRect(DeviceContext* dc, const Rect& rect, const Brush& brush) {
-    if (dc && dc->canvas && brush) dc->canvas->FillRect(rect, brush);
+    if (!dc || !dc->canvas || !brush) return;
+    if (dc->batchSize > 0 && !SameBrush(brush, dc->batchBrush)) GdiFlush(dc);
+    dc->batchBrush = brush;
+    KeepInBatch(dc, {rect, true});
 }
 void ExtTextOut(DeviceContext* dc, int x, int y, std::u16string_view text) {
+    GdiFlush(dc);
     if (dc && dc->canvas) dc->canvas->Text({x, y}, text, dc->state);
 }
 void ExtTextOut(DeviceContext* dc, int x, int y, std::string_view utf8) {
     ExtTextOut(dc, x, y, std::u16string_view(Utf16(utf8)));
 }
 Size GetTextExtent(DeviceContext* dc, std::u16string_view text) {
+    GdiFlush(dc);
     if (!dc || !dc->canvas) return {};
     return dc->canvas->TextExtent(text, dc->state.font);
 }
 void StretchBlt(DeviceContext* dc, int x, int y, int width, int height, const Bitmap& bitmap, int srcX,
                 int srcY, int srcWidth, int srcHeight) {
+    GdiFlush(dc);
     if (!dc || !dc->canvas || !bitmap) return;
     dc->canvas->StretchBlt({x, y, x + width, y + height}, bitmap, {srcX, srcY, srcX + srcWidth, srcY + srcHeight});
 }

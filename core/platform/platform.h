@@ -233,7 +233,8 @@ bool IsMainWindow(WindowHandle window);
 WindowHandle MainWindow();
 
 struct PaintStruct {
-    bool erased = false;  // the surface was filled with the window colour
+    bool erased = false;           // the surface was filled with the window colour
+    DeviceContext* dc = nullptr;   // the paint's context, set by BeginPaint
 };
 // Within Paint only: a context on the window's surface.
 DeviceContext* BeginPaint(WindowHandle window, PaintStruct& paint);
@@ -268,17 +269,17 @@ void MoveToEx(DeviceContext* dc, int x, int y, Point* previous = nullptr);
 // A line from the current position to (x, y), end point excluded, with the
 // selected pen; (x, y) becomes the current position.
 void LineTo(DeviceContext* dc, int x, int y);
-// One call of a DrawLinesAndFills run: a line from (r.left, r.top) to
-// (r.right, r.bottom) as MoveToEx and LineTo draw it with the selected pen,
-// or with `fill` a FillRect of `r` with the run's brush.
+// A line from (r.left, r.top) to (r.right, r.bottom) as MoveToEx and LineTo
+// draw it, or with `fill` a FillRect of `r`: what a context keeps of a run
+// of such calls until it sends them to the backend at once.
 struct LineOrFill {
     Rect r;  // window px
     bool fill = false;
 };
-// Draws `calls` in order exactly as those MoveToEx/LineTo and FillRect calls
-// made one by one would (the current position ends at the last line's end),
-// in one call to the backend: a map paint sends thousands of tiny segments.
-void DrawLinesAndFills(DeviceContext* dc, std::span<const LineOrFill> calls, const Brush& brush);
+// Sends what `dc` keeps of lines and fills to the surface now. Every other
+// call on the context, EndPaint and ReleaseDC do so first; only a reader of
+// the surface's pixels while the context is still held needs this.
+void GdiFlush(DeviceContext* dc);
 // Outline with the selected pen, filled with the selected brush.
 void Ellipse(DeviceContext* dc, int left, int top, int right, int bottom);
 void Rectangle(DeviceContext* dc, int left, int top, int right, int bottom);
