@@ -221,6 +221,8 @@ void DrawTrack(const PaintTarget& out, const MapGeoref& g, const MapView& v, int
     std::size_t previous = 0;     // the point before the chunk
     bool previousKnown = false;   // its pixel is in ix[0], iy[0]
     std::size_t nextStart = 0;    // into track.starts
+    Point penAt;              // the context's position after the last line sent here
+    bool positioned = false;  // a line has been sent, so penAt holds
     const ChunkedTrack::Chunk* const chunks = track.chunks.data();
     const std::size_t chunkCount = track.chunks.size();
     for (std::size_t k = 0; k < chunkCount; ++k) {
@@ -284,11 +286,14 @@ void DrawTrack(const PaintTarget& out, const MapGeoref& g, const MapView& v, int
         if (solid) {
             // Straight to the context: squares lie at points inside, and a
             // line to a point inside is never wholly outside.
+            // Joined lines follow each other, so most need no MoveToEx.
             DeviceContext* const dc = out.dc();
             send([&](const Rect& r) { FillRect(dc, r, brush); },
                  [&](std::size_t j) {
-                     MoveToEx(dc, ix[j], iy[j]);
+                     if (!positioned || penAt.x != ix[j] || penAt.y != iy[j]) MoveToEx(dc, ix[j], iy[j]);
                      LineTo(dc, ix[j + 1], iy[j + 1]);
+                     penAt = {ix[j + 1], iy[j + 1]};
+                     positioned = true;
                  });
         } else {
             send([&](const Rect& r) { out.Rectangle(r.left, r.top, r.right, r.bottom); },

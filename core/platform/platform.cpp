@@ -295,11 +295,13 @@ void KeepInBatch(DeviceContext* dc, const LineOrFill& call) {
 bool SameBrush(const Brush& a, const Brush& b) { return a.id == b.id && a.color == b.color && a.hollow == b.hollow; }
 }  // namespace
 
+// LineTo and FillRect are the calls a map paint makes by the thousand: they
+// only add to the batch (a context without a canvas drops it when flushed).
 void LineTo(DeviceContext* dc, int x, int y) {
     if (!dc) return;
     const Point from = dc->state.position;
     dc->state.position = {x, y};
-    if (dc->canvas) KeepInBatch(dc, {{from.x, from.y, x, y}, false});
+    KeepInBatch(dc, {{from.x, from.y, x, y}, false});
 }
 void GdiFlush(DeviceContext* dc) {
     if (!dc || dc->batchSize == 0) return;
@@ -333,9 +335,13 @@ void Polygon(DeviceContext* dc, std::span<const Point> points) {
     if (dc && dc->canvas && points.size() >= 2) dc->canvas->Polygon(points, dc->state);
 }
 void FillRect(DeviceContext* dc, const Rect& rect, const Brush& brush) {
-    if (!dc || !dc->canvas || !brush) return;
-    if (dc->batchSize > 0 && !SameBrush(brush, dc->batchBrush)) GdiFlush(dc);
-    dc->batchBrush = brush;
+    if (!dc || !brush) return;
+    if (dc->batchSize == 0) {
+        dc->batchBrush = brush;
+    } else if (!SameBrush(brush, dc->batchBrush)) {
+        GdiFlush(dc);
+        dc->batchBrush = brush;
+    }
     KeepInBatch(dc, {rect, true});
 }
 void ExtTextOut(DeviceContext* dc, int x, int y, std::u16string_view text) {
