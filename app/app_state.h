@@ -17,20 +17,25 @@
 #include <string>
 #include <string_view>
 
+#include "app/dialogs/name_editor.h"
+#include "app/dialogs/naming.h"
 #include "app/name_store.h"
 #include "app/stylus.h"
+#include "core/captions.h"
 #include "core/platform/platform.h"
 #include "core/records.h"
+#include "core/settings.h"
 #include "geo/elapsed_time.h"
 #include "gps/gps_port.h"
 #include "gps/live_display.h"
 #include "gps/recording.h"
-#include "gps/settings.h"
 
 struct AppState {
     Hike hike;
     SharedSettings settings;
     NameStore names;
+    NamingState naming;           // the automatic-name counter of the naming dialog
+    NameEditorState nameEditor;   // the editor's current entry, kept between its openings
     HikeClock clock;  // the shared clock reading and the given-time switch of elapsed times
     std::filesystem::path programFolder;                  // where the four data files live
     std::optional<std::filesystem::path> requestedFolder; // --program-folder, if given

@@ -1,5 +1,6 @@
 #include "app/gps_link.h"
 
+#include "app/dialogs/exit.h"
 #include "resources/menu.h"
 
 namespace {
@@ -43,6 +44,10 @@ int OpenGpsLink(AppState& app) { return OpenGpsPort(app.link); }
 
 void CloseGpsLink(AppState& app) {
     CloseGpsPort(app.link);
+    // The track file stays as the exit left it, but a line already recorded
+    // must not be lost with the process: queued points and what a full or
+    // pulled card refused get a last try.
+    if (!FlushTrackFile(app.recorder)) MessageBox(app.mainWindow, kTrackNotSavedText, kCaptionError);
     FinishRecorder(app.recorder, false);
 }
 

@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     if (!ClaimSingleInstance(std::filesystem::weakly_canonical(folder.folder).string())) return 255;
 
     InstallQtBackend();
+    WatchEndOfSession();
     if (options.root) SetStorageRoot(std::filesystem::absolute(*options.root).string());
     if (options.script) {
         std::lock_guard guard(ScriptedModeLock());

@@ -1,13 +1,17 @@
 #include "app/main_window.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
 #include "app/app_state.h"
 #include "app/commands/commands.h"
 #include "app/dialogs/dialogs.h"
+#include "app/dialogs/exit.h"
+#include "app/dialogs/trail_direction.h"
 #include "app/gps_link.h"
 #include "app/program_folder.h"
+#include "app/trail_selection.h"
 #include "core/cp949.h"
 #include "gps/settings_file.h"
 #include "resources/command_bar.h"
@@ -95,6 +99,22 @@ void OnDestroy(AppState& app, WindowHandle window) {
     PostQuitMessage(0);
 }
 
+// The system ends the program: the port closes so that nothing more
+// arrives, then everything recorded goes to the track file with its end
+// line, as "저장후 종료" would leave it. Nobody is there to be asked.
+void OnEndSession(AppState& app) {
+    CloseGpsPort(app.link);
+    if (!EndRecordingForSystem(app.recorder)) {
+        std::fprintf(stderr, "vorneka: the track file %s could not be written to the end\n", app.recorder.file.path.c_str());
+    }
+}
+
+void OnLongPress(AppState& app, WindowHandle window) {
+    SelectTrailByLongPress(window, app.map, app.hike, app.settings.Get(), [&app](WindowHandle owner) {
+        return TrailDirectionOf(TrailDirectionDialog(app, owner));
+    });
+}
+
 void OnPaint(AppState& app, WindowHandle window) {
     PaintMapWindow(window, app.map.screen, app.hike, app.settings.Get(), OverlayOf(app.map));
     // The link opens once, after the map was first drawn; a failed attempt
@@ -144,13 +164,14 @@ std::intptr_t MainWindowProc(AppState& app, WindowHandle window, const Message& 
             return 0;
         case MessageKind::Command: return OnCommand(app, window, message);
         case MessageKind::Timer:
-            if (message.timerId == kLongPressTimerId) LongPressFired(window, app.map);
+            if (message.timerId == kLongPressTimerId) OnLongPress(app, window);
             return 0;
         case MessageKind::StylusDown: StylusDown(window, app.map, app.hike, message.x, message.y); return 0;
         case MessageKind::StylusMove: StylusMove(window, app.map, app.hike, message.x, message.y); return 0;
         case MessageKind::StylusUp: StylusUp(window, app.map, app.hike, message.x, message.y); return 0;
         case MessageKind::KeyDown: MapKeyDown(window, app.map, app.hike, app.settings.Get(), message.key); return 0;
         case MessageKind::Paint: OnPaint(app, window); return 0;
+        case MessageKind::EndSession: OnEndSession(app); return 0;
         default: return DefWindowProc(window, message);
     }
 }

@@ -129,6 +129,12 @@ bool ParseLine(std::string_view line, ScriptAction& a, std::string& why) {
         why = "expected clock YYYY-MM-DD HH:MM:SS";
         return false;
     }
+    if (verb == "controls") {
+        a.kind = K::Controls;
+        if (Trim(rest).empty()) return true;
+        why = "expected controls";
+        return false;
+    }
     if (verb == "quit") {
         a.kind = K::Quit;
         if (Trim(rest).empty()) return true;

@@ -4,9 +4,21 @@
 //   command ID | down X Y | move X Y | up X Y | tap X Y | hold X Y MS
 //   key left|right|up|down|return|escape|space|<one character>
 //   answer ok|yes|no|cancel | answer-file PATH|cancel
-//   select ID INDEX | check ID 0|1 | type ID TEXT | press ID
+//   select ID INDEX | check ID 0|1 | type ID TEXT | press ID | controls
 //   wait MS | wait-fixes N TIMEOUT_MS | clock YYYY-MM-DD HH:MM:SS
 //   screenshot PATH | resize W H | quit
+//
+// `controls` logs every control of the open dialog in template order, one
+// line `control ID KIND STATE TEXT` each (KIND static, edit, button, check,
+// list or combo; STATE on or off for a check box, - otherwise; TEXT in UTF-8,
+// left off with its blank when empty; labels nobody addresses have id -1),
+// and after a list or combo one line `item ID INDEX MARK TEXT` per entry
+// (MARK * for the selected entry, - otherwise).
+//
+// An action on a control (select, check, type, press, controls) waits up to
+// 5 s for an open dialog that has the control, since a dialog may open on a
+// worker thread after the command that asked for it; `command` waits as long
+// for a closing dialog to be gone.
 #pragma once
 
 #include <string>
@@ -17,7 +29,7 @@
 
 enum class ScriptActionKind {
     Command, Down, Move, Up, Tap, Hold, Key, Answer, AnswerFile, Select, Check, Type, Press,
-    Wait, WaitFixes, Clock, Screenshot, Resize, Quit,
+    Controls, Wait, WaitFixes, Clock, Screenshot, Resize, Quit,
 };
 
 struct ScriptAction {

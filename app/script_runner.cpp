@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/app_state.h"
+#include "app/dialog_controls.h"
 #include "app/script_runner.h"
 #include "core/platform/backend.h"
 #include "core/platform/driver.h"
@@ -11,6 +12,9 @@
 namespace {
 
 constexpr int kFixPollMs = 20;
+constexpr int kDialogPollMs = 20;
+// How long an action waits for the dialog it needs to open or to go.
+constexpr std::int64_t kDialogWaitMs = 5000;
 
 struct Runner {
     std::vector<ScriptAction> actions;
@@ -77,6 +81,42 @@ void WaitForFixes(std::size_t index, int target, std::int64_t deadline) {
     RunLater(kFixPollMs, [index, target, deadline] { WaitForFixes(index, target, deadline); });
 }
 
+// Runs `act` with the open dialog once one that has control `id` is open
+// (any dialog when `id` is 0), or with what is open when the wait is over:
+// the action then fails with the control's own reason.
+void WithDialog(int id, std::int64_t deadline, std::function<void(WindowHandle)> act) {
+    if (gRunner.finishing) return;
+    WindowHandle dialog = TopDialog();
+    if (dialog && DialogIsClosing(dialog)) dialog = nullptr;
+    const bool found = dialog && (id == 0 || DialogHasControl(dialog, id));
+    if (found || MonotonicMilliseconds() >= deadline) {
+        act(dialog);
+        return;
+    }
+    RunLater(kDialogPollMs, [id, deadline, act = std::move(act)]() mutable { WithDialog(id, deadline, std::move(act)); });
+}
+
+// Runs `act` once no dialog is open, or fails the action when one stays
+// open: a dialog that was just told to close goes within a turn or two of
+// the loop.
+void WithoutDialog(std::size_t index, std::int64_t deadline, std::function<void()> act) {
+    if (gRunner.finishing) return;
+    if (WindowHandle dialog = TopDialog()) {
+        if (MonotonicMilliseconds() >= deadline) {
+            Fail(gRunner.actions[index], "dialog " + std::to_string(dialog->templateId) + " is open");
+            return;
+        }
+        RunLater(kDialogPollMs,
+                 [index, deadline, act = std::move(act)]() mutable { WithoutDialog(index, deadline, std::move(act)); });
+        return;
+    }
+    act();
+}
+
+void LogControls(WindowHandle dialog) {
+    for (const std::string& line : DescribeDialogControls(dialog)) LogPlatformEvent(line);
+}
+
 void Step() {
     if (gRunner.finishing) return;
     if (gRunner.next >= gRunner.actions.size()) {
@@ -86,22 +126,22 @@ void Step() {
     const std::size_t index = gRunner.next++;
     const ScriptAction& a = gRunner.actions[index];
     WindowHandle main = MainWindow();
-    WindowHandle dialog = TopDialog();
     using K = ScriptActionKind;
     switch (a.kind) {
         case K::Command: {
             if (!main) return Fail(a, "the main window is gone");
-            if (dialog) return Fail(a, "dialog " + std::to_string(dialog->templateId) + " is open");
             const int command = a.a;
-            const std::uint8_t state = GetCommandButtonState(command);
-            if (state == 0) {
-                GiveInput([main, command] { SendMessage(main, CommandMessage(command)); });
-                return;
-            }
-            // A command-bar button is pressed as a tap on it would press it.
-            if ((state & kButtonEnabled) == 0 || (state & kButtonIndeterminate) != 0)
-                return Fail(a, "button " + std::to_string(command) + " is greyed");
-            GiveInput([command] { PressCommandButton(command); });
+            WithoutDialog(index, MonotonicMilliseconds() + kDialogWaitMs, [index, main, command] {
+                const std::uint8_t state = GetCommandButtonState(command);
+                if (state == 0) {
+                    GiveInput([main, command] { SendMessage(main, CommandMessage(command)); });
+                    return;
+                }
+                // A command-bar button is pressed as a tap on it would press it.
+                if ((state & kButtonEnabled) == 0 || (state & kButtonIndeterminate) != 0)
+                    return Fail(gRunner.actions[index], "button " + std::to_string(command) + " is greyed");
+                GiveInput([command] { PressCommandButton(command); });
+            });
             return;
         }
         case K::Down:
@@ -162,16 +202,27 @@ void Step() {
             // open a further dialog. A control that cannot take it fails the
             // script from there.
             const ScriptAction action = a;
-            GiveInput([dialog, action] {
-                std::string why;
-                bool done = false;
-                switch (action.kind) {
-                    case K::Select: done = SimulateSelectItem(dialog, action.a, action.b, why); break;
-                    case K::Check: done = SimulateSetCheck(dialog, action.a, action.b != 0, why); break;
-                    case K::Type: done = SimulateTypeText(dialog, action.a, action.text, why); break;
-                    default: done = SimulatePressButton(dialog, action.a, why); break;
-                }
-                if (!done) Fail(action, why);
+            WithDialog(action.a, MonotonicMilliseconds() + kDialogWaitMs, [action](WindowHandle dialog) {
+                GiveInput([dialog, action] {
+                    std::string why;
+                    bool done = false;
+                    switch (action.kind) {
+                        case K::Select: done = SimulateSelectItem(dialog, action.a, action.b, why); break;
+                        case K::Check: done = SimulateSetCheck(dialog, action.a, action.b != 0, why); break;
+                        case K::Type: done = SimulateTypeText(dialog, action.a, action.text, why); break;
+                        default: done = SimulatePressButton(dialog, action.a, why); break;
+                    }
+                    if (!done) Fail(action, why);
+                });
+            });
+            return;
+        }
+        case K::Controls: {
+            const ScriptAction action = a;
+            WithDialog(0, MonotonicMilliseconds() + kDialogWaitMs, [action](WindowHandle dialog) {
+                if (!dialog) return Fail(action, "no dialog is open");
+                LogControls(dialog);
+                Later(0);
             });
             return;
         }

@@ -3,6 +3,7 @@
 #include "core/cp949.h"
 #include "core/text.h"
 #include "geo/distance.h"
+#include "resources/menu.h"
 
 namespace {
 
@@ -18,8 +19,6 @@ constexpr int kKilometreSquareHalf = 3;
 // the stylus reached left of or above the window (a mouse dragged out of
 // it) stays a small negative offset instead of a jump of 65536 px.
 int SignedWord(int v) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(v)); }
-
-double HorizontalDistance(GeoPos a, GeoPos b) { return GeoDistance(a.lon, b.lon, a.lat, b.lat, 0.0f, 0.0f); }
 
 void DrawTotalAt(DeviceContext* dc, int x, int y, float metres) {
     Rectangle(dc, x - kKilometreSquareHalf, y - kKilometreSquareHalf, x + kKilometreSquareHalf,
@@ -48,7 +47,7 @@ std::u16string MeasureTotalText(float metres) {
 
 bool AddMeasuredStep(MeasureState& measure, GeoPos to) {
     if (measure.previousLon != 0) {
-        const double step = HorizontalDistance({measure.previousLon, measure.previousLat}, to);
+        const double step = HorizontalDistance(measure.previousLon, measure.previousLat, to.lon, to.lat);
         measure.totalMetres = static_cast<float>(static_cast<double>(measure.totalMetres) + step);
     }
     const bool passedKilometre = TruncToInt32(measure.previousTotalMetres * kKilometresPerMetre) !=
@@ -70,7 +69,7 @@ void ToggleMeasuring(MapWindowState& state, SharedSettings& settings) {
     });
     // The button flips its own look when pressed; a command from elsewhere
     // must leave it showing the mode too.
-    SetCommandButtonState(kCommandMeasuring, m.on ? (kButtonEnabled | kButtonChecked) : kButtonEnabled);
+    SetCommandButtonState(kCmdMeasure, m.on ? (kButtonEnabled | kButtonChecked) : kButtonEnabled);
 }
 
 void StylusDown(WindowHandle window, MapWindowState& state, Hike& hike, int x, int y) {
@@ -91,7 +90,7 @@ void StylusDown(WindowHandle window, MapWindowState& state, Hike& hike, int x, i
     const MapScreen& screen = state.screen;
     const GeoPos touched = ScreenToGeo(screen.georef, screen.view, x, y);
     const GeoPos centre = ScreenToGeo(screen.georef, screen.view, client.right / 2, client.bottom / 2);
-    const int metres = TruncToInt32(HorizontalDistance(touched, centre));
+    const int metres = TruncToInt32(HorizontalDistance(touched.lon, touched.lat, centre.lon, centre.lat));
     if (DeviceContext* dc = GetDC(window)) {
         ExtTextOut(dc, kCentreTextX, client.bottom - kCentreTextFromBottom, CentreDistanceText(metres));
         ReleaseDC(window, dc);

@@ -14,7 +14,7 @@
 
 #include "core/platform/platform.h"
 #include "core/records.h"
-#include "gps/settings.h"
+#include "core/settings.h"
 #include "map/map_view.h"
 
 struct StylusState {
@@ -40,7 +40,6 @@ struct MapWindowState {
 
 inline constexpr int kLongPressTimerId = 1;
 inline constexpr int kLongPressDelayMs = 1000;
-inline constexpr int kCommandMeasuring = 40042;
 
 // What the paint needs to know of the stylus.
 MapOverlayState OverlayOf(const MapWindowState& state);

@@ -29,3 +29,7 @@ double GeoDistance(double lon1, double lon2, double lat1, double lat2, float alt
     const float dz2 = dz * dz;
     return std::sqrt(static_cast<double>(dz2) + h * h);
 }
+
+double HorizontalDistance(double lon1, double lat1, double lon2, double lat2) {
+    return GeoDistance(lon1, lon2, lat1, lat2, 0.0f, 0.0f);
+}

@@ -7,3 +7,7 @@
 // metres (0, 0 for the horizontal distance). Never negative. Note the order:
 // both longitudes, both latitudes, both altitudes.
 double GeoDistance(double lon1, double lon2, double lat1, double lat2, float alt1, float alt2);
+
+// Metres between (lon1, lat1) and (lon2, lat2) on the ground: GeoDistance
+// with both altitudes 0. Note the order: one position, then the other.
+double HorizontalDistance(double lon1, double lat1, double lon2, double lat2);

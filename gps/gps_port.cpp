@@ -5,7 +5,7 @@
 namespace {
 
 void Tell(const GpsLink& link, std::string_view text) {
-    if (link.showMessage) link.showMessage(text, kNoticeCaption);
+    if (link.showMessage) link.showMessage(text, kCaptionNotice);
 }
 
 }  // namespace

@@ -32,10 +32,6 @@ Point ArrowPoint(float degrees, int W) {
             kArrowCentreY + RoundOffset(kArrowRadius * std::sin(r))};
 }
 
-double HorizontalDistance(double lon1, double lat1, double lon2, double lat2) {
-    return GeoDistance(lon1, lon2, lat1, lat2, 0.0f, 0.0f);
-}
-
 void PlayOrBeep(AlarmPlayer& player, bool sound) {
     if (sound) {
         if (player.play) player.play(player.soundPath);
@@ -89,11 +85,8 @@ std::array<Point, 3> DirectionArrow(float course, int W) {
 Rect MarkerBounds(WindowPixel at) {
     // A fix far off the map at a high zoom saturates its window position;
     // the bounds stay in range.
-    auto add = [](std::int32_t v, int d) {
-        return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(v) + d, INT32_MIN, INT32_MAX));
-    };
-    return {add(at.x, -kMarkerHalfSize), add(at.y, -kMarkerHalfSize), add(at.x, kMarkerHalfSize),
-            add(at.y, kMarkerHalfSize)};
+    return {SaturatingAdd(at.x, -kMarkerHalfSize), SaturatingAdd(at.y, -kMarkerHalfSize),
+            SaturatingAdd(at.x, kMarkerHalfSize), SaturatingAdd(at.y, kMarkerHalfSize)};
 }
 
 bool WantsRecentre(bool autoMove, std::uint32_t fixesSinceTouch, std::uint32_t recordedFixCount, WindowPixel marker,

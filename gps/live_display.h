@@ -23,9 +23,9 @@
 
 #include "core/platform/platform.h"
 #include "core/records.h"
+#include "core/settings.h"
 #include "gps/reader_loop.h"
 #include "gps/recording.h"
-#include "gps/settings.h"
 #include "map/georef.h"
 
 inline constexpr int kMarkerHalfSize = 3;               // window px

@@ -28,11 +28,11 @@
 #include <string_view>
 
 #include "core/records.h"
+#include "core/settings.h"
 #include "gps/byte_source.h"
 #include "gps/line_assembler.h"
 #include "gps/nmea.h"
 #include "gps/recording.h"
-#include "gps/settings.h"
 
 // The live display, drawn straight into the main window by the reader
 // thread. Every hook may be empty. None may wait for the window thread

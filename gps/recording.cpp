@@ -38,7 +38,7 @@ void TellWriteError(Recorder& recorder) {
     std::lock_guard guard(recorder.noticeLock);
     if (recorder.notice.joinable()) recorder.notice.join();  // the previous notice was answered
     recorder.notice = std::thread([&recorder] {
-        recorder.showMessage(kWriteErrorText, kErrorCaption);
+        recorder.showMessage(kWriteErrorText, kCaptionError);
         recorder.noticeOpen.store(false);
     });
 }
@@ -215,7 +215,7 @@ CreateTrackResult CreateTrackFile(Recorder& recorder, Hike& hike, const Settings
     if (file.fd < 0) {
         file.path.clear();
         guard.unlock();
-        if (recorder.showMessage) recorder.showMessage(kTrackFileErrorText, kErrorCaption);
+        if (recorder.showMessage) recorder.showMessage(kTrackFileErrorText, kCaptionError);
         return CreateTrackResult::Failed;
     }
     AppendLocked(recorder, kTrackHeaderFirst);
@@ -285,6 +285,15 @@ static void StopBackups(Recorder& recorder) {
     for (BackupState& backup : recorder.backups) {
         if (backup.run.joinable()) backup.run.join();
     }
+}
+
+bool FlushTrackFile(Recorder& recorder) {
+    WritePendingPoints(recorder);
+    TrackFile& file = recorder.file;
+    std::lock_guard guard(file.lock);
+    if (file.fd < 0 || file.backlog.empty()) return true;
+    AppendLocked(recorder, {});
+    return file.backlog.empty();
 }
 
 bool CloseTrackFile(Recorder& recorder, bool writeEndLine) {

@@ -27,8 +27,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/captions.h"
 #include "core/records.h"
-#include "gps/settings.h"
+#include "core/settings.h"
 
 // Hands the user a message box over the main window: UTF-8 text and caption
 // ("확인" notice, "에러" error). It may wait until the user answers; the
@@ -48,8 +49,6 @@ using WriteBytesFunction = ssize_t (*)(int fd, const void* data, std::size_t siz
 inline constexpr std::string_view kTrackFileErrorText = "화일저장 오류";
 inline constexpr std::string_view kWriteErrorText =
     "화일저장 오류: 저장카드가 가득 찼거나 빠졌습니다. 기록은 메모리에 계속되며 다시 저장을 시도합니다.";
-inline constexpr std::string_view kErrorCaption = "에러";
-inline constexpr std::string_view kNoticeCaption = "확인";
 
 // Backups start at recorded fix 610 (A), then every 605 fixes, alternately.
 inline constexpr std::uint32_t kBackupPeriod = 1210;  // fixes between two runs of one file
@@ -151,6 +150,11 @@ void WritePendingPoints(Recorder& recorder);
 std::size_t PendingPointCount(Recorder& recorder);
 
 std::uint32_t RecordedFixCount(const Recorder& recorder);
+
+// Writes the queued 'p' lines and whatever an earlier write left behind
+// (opening the path afresh when the card came back). True when nothing waits
+// any more. Any thread.
+bool FlushTrackFile(Recorder& recorder);
 
 // Closes the track file, after the queued 'p' lines and, when asked, the end
 // lines. True when every byte reached the OS. Any thread.

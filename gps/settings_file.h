@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "gps/settings.h"
+#include "core/settings.h"
 
 constexpr char kSettingsFileName[] = "VornekaA.cfg";
 // Written when the file is missing at startup; applies from the next run on.

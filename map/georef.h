@@ -14,6 +14,7 @@
 // never from the window thread's records themselves.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
 
@@ -67,6 +68,12 @@ constexpr std::int32_t kArrowKeyStep = 45;             // window px per arrow ke
 // position far off the map at a high zoom) saturates and NaN gives INT32_MIN,
 // so a wild coordinate lands far outside the window instead of being
 // undefined behaviour.
+// a + b held in the int32 range: window positions far off the map saturate
+// instead of wrapping.
+inline std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} + b, INT32_MIN, INT32_MAX));
+}
+
 inline std::int32_t TruncToInt32(double v) {
     // Two selects the compiler makes branch-free (NaN fails the first test).
     v = v > -2147483648.0 ? v : -2147483648.0;

@@ -1,7 +1,9 @@
 #include "map/load_map.h"
 
+#include "core/captions.h"
 #include "map/map_file.h"
 #include "map/map_limits.h"
+#include "resources/menu.h"
 
 namespace {
 
@@ -14,7 +16,7 @@ MapLoadOutcome Refuse(const MapLoadContext& c, MapFileResult result) {
 }  // namespace
 
 MapLoadOutcome LoadMapFile(const MapLoadContext& c) {
-    if (c.georef->mapLoaded) MessageBox(c.window, kMapReplaceNotice, "확인");
+    if (c.georef->mapLoaded) MessageBox(c.window, kMapReplaceNotice, kCaptionNotice);
     std::string path;
     if (!GetOpenFileName(c.window, {kMapFilterName, kMapFilterPattern, kMapDefaultExtension}, path))
         return MapLoadOutcome::Cancelled;
@@ -41,7 +43,7 @@ MapLoadOutcome LoadMapFromPath(const MapLoadContext& c, const std::string& path)
     *c.bitmap = std::move(picture);
     if (first && c.firstMapLoaded) c.firstMapLoaded();
 
-    SetCommandButtonState(kTargetButtonCommand, kButtonEnabled);
+    SetCommandButtonState(kCmdTarget, kButtonEnabled);
     if (c.published) c.published();
     InvalidateRect(c.window, true);
     return MapLoadOutcome::Loaded;

@@ -39,7 +39,6 @@ enum class MapLoadOutcome {
 inline constexpr char16_t kMapFilterName[] = u"Vorneka Map File(*.bex)";
 inline constexpr char16_t kMapFilterPattern[] = u"*.bex";
 inline constexpr char16_t kMapDefaultExtension[] = u"bex";
-inline constexpr int kTargetButtonCommand = 40135;
 
 // The whole command: the notice when a map is loaded already, the open-file
 // dialog, then LoadMapFromPath.

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/bytes.h"
+#include "core/captions.h"
 #include "core/text.h"
 #include "map/bmp_header.h"
 #include "map/map_limits.h"
@@ -99,13 +100,13 @@ private:
 
 MapFileMessage MessageFor(MapFileResult result) {
     switch (result) {
-        case MapFileResult::Loaded: return {"", "확인"};
-        case MapFileResult::CannotOpen: return {"bex파일열기 실패", "에러"};
-        case MapFileResult::NotMapFile: return {"Vorneka 파일이 아닙니다.", "에러"};
-        case MapFileResult::ReadError: return {"읽어오기 오류", "에러"};
-        case MapFileResult::BadReferencePoints: return {kBadReferencePointsText, "에러"};
+        case MapFileResult::Loaded: return {"", kCaptionNotice};
+        case MapFileResult::CannotOpen: return {"bex파일열기 실패", kCaptionError};
+        case MapFileResult::NotMapFile: return {"Vorneka 파일이 아닙니다.", kCaptionError};
+        case MapFileResult::ReadError: return {"읽어오기 오류", kCaptionError};
+        case MapFileResult::BadReferencePoints: return {kBadReferencePointsText, kCaptionError};
     }
-    return {"읽어오기 오류", "에러"};
+    return {"읽어오기 오류", kCaptionError};
 }
 
 MapFileResult ParseMapFile(std::span<const std::uint8_t> bytes, bool trailsIncluded, MapFile& out) {

@@ -67,7 +67,7 @@ public:
         Ellipse(Trunc(s.x - r), Trunc(s.y - r), Trunc(s.x + r), Trunc(s.y + r));
     }
     void EllipseAround(const WindowPixel& p, int r) const {
-        Ellipse(SafeSum(p.x, -r), SafeSum(p.y, -r), SafeSum(p.x, r), SafeSum(p.y, r));
+        Ellipse(SaturatingAdd(p.x, -r), SaturatingAdd(p.y, -r), SaturatingAdd(p.x, r), SaturatingAdd(p.y, r));
     }
     // A line between two window pixels; one that starts and ends on the same
     // pixel draws nothing (a line excludes its end point).
@@ -86,11 +86,6 @@ public:
         const std::int64_t right = static_cast<std::int64_t>(x) + static_cast<std::int64_t>(maxUnits) * kMaxUnitWidth;
         if (Off(x, y, right, static_cast<std::int64_t>(y) + kCellHeight)) return;
         ExtTextOut(dc_, x, y, text());
-    }
-
-    // Adds without leaving the int range (positions far off the window saturate).
-    static int SafeSum(int a, int b) {
-        return static_cast<int>(std::clamp<std::int64_t>(static_cast<std::int64_t>(a) + b, INT32_MIN, INT32_MAX));
     }
 
 private:
@@ -463,10 +458,10 @@ template <typename Record>
 void DrawNamedSquares(const PaintTarget& out, const MapGeoref& g, const MapView& v, const PointerStore<Record>& store) {
     ForEachRecord(store, [&](std::uint32_t, const Record& r) {
         const WindowPixel p = GeoToScreenPlain(g, v, r.lon, r.lat);
-        out.Rectangle(PaintTarget::SafeSum(p.x, -kNamedSquareHalf), PaintTarget::SafeSum(p.y, -kNamedSquareHalf),
-                      PaintTarget::SafeSum(p.x, kNamedSquareHalf), PaintTarget::SafeSum(p.y, kNamedSquareHalf));
+        out.Rectangle(SaturatingAdd(p.x, -kNamedSquareHalf), SaturatingAdd(p.y, -kNamedSquareHalf),
+                      SaturatingAdd(p.x, kNamedSquareHalf), SaturatingAdd(p.y, kNamedSquareHalf));
         const std::string_view name = FieldText(r.name);
-        out.Text(PaintTarget::SafeSum(p.x, 4), PaintTarget::SafeSum(p.y, -7), std::min(name.size(), kOtherNameUnits),
+        out.Text(SaturatingAdd(p.x, 4), SaturatingAdd(p.y, -7), std::min(name.size(), kOtherNameUnits),
                  [&] { return NameText(name, kOtherNameUnits); });
     });
 }
@@ -475,7 +470,7 @@ void DrawReferencePoint(const PaintTarget& out, const MapView& v, std::int32_t p
                         std::u16string_view label) {
     const WindowPixel p = BitmapToScreen(v, px, py);
     out.EllipseAround(p, kReferenceRadius);
-    out.Text(PaintTarget::SafeSum(p.x, 4), PaintTarget::SafeSum(p.y, -7), label.size(), [&] { return std::u16string(label); });
+    out.Text(SaturatingAdd(p.x, 4), SaturatingAdd(p.y, -7), label.size(), [&] { return std::u16string(label); });
 }
 
 void DrawOverlays(const PaintTarget& out, int W, int H, MapScreen& screen, const Hike& hike, PaintObjects& objects) {
@@ -529,8 +524,8 @@ void DrawTarget(const PaintTarget& out, MapScreen& screen, Hike& hike, PaintObje
     const double lat = hike.mapTarget.lat.load();
     SelectObject(out.dc(), objects.MakeBrush(kTargetBlack));
     const WindowPixel t = GeoToScreenRounded(screen.georef, screen.view, lon, lat);
-    out.Rectangle(PaintTarget::SafeSum(t.x, -kTargetHalf), PaintTarget::SafeSum(t.y, -kTargetHalf),
-                  PaintTarget::SafeSum(t.x, kTargetHalf), PaintTarget::SafeSum(t.y, kTargetHalf));
+    out.Rectangle(SaturatingAdd(t.x, -kTargetHalf), SaturatingAdd(t.y, -kTargetHalf),
+                  SaturatingAdd(t.x, kTargetHalf), SaturatingAdd(t.y, kTargetHalf));
     hike.mapTarget.screenX.store(t.x);
     hike.mapTarget.screenY.store(t.y);
     const GpsFix fix = hike.fix.Snapshot();

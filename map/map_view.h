@@ -22,7 +22,7 @@
 
 #include "core/platform/platform.h"
 #include "core/records.h"
-#include "gps/settings.h"
+#include "core/settings.h"
 #include "map/georef.h"
 
 // A track as the painting keeps it between paints: a contiguous copy of its

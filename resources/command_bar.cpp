@@ -2,22 +2,24 @@
 
 #include <string_view>
 
+#include "resources/menu.h"
+
 namespace {
 
 using S = CommandButtonStyle;
 constexpr std::array kButtons{
-    CommandButton{0, 40100, S::Button, 0},    // zoom in
-    CommandButton{1, 40110, S::Button, 0},    // zoom out
+    CommandButton{0, kCmdZoomIn, S::Button, 0},
+    CommandButton{1, kCmdZoomOut, S::Button, 0},
     CommandButton{-1, 0, S::Separator, 5},
-    CommandButton{2, 40130, S::Button, 0},    // screen off
+    CommandButton{2, kCmdScreenOff, S::Button, 0},
     CommandButton{-1, 0, S::Separator, 5},
-    CommandButton{3, 40135, S::Check, 0},     // target point
+    CommandButton{3, kCmdTarget, S::Check, 0},
     CommandButton{-1, 0, S::Separator, 10},
-    CommandButton{4, 40036, S::Button, 0},    // hike summary
-    CommandButton{5, 40140, S::Button, 0},    // registered points
-    CommandButton{6, 40038, S::Button, 0},    // altitude profile
-    CommandButton{7, 40040, S::Button, 0},    // trail progress
-    CommandButton{8, 40042, S::Check, 0},     // distance measuring
+    CommandButton{4, kCmdSummary, S::Button, 0},
+    CommandButton{5, kCmdPointList, S::Button, 0},
+    CommandButton{6, kCmdAltitudeProfile, S::Button, 0},
+    CommandButton{7, kCmdTrailProgress, S::Button, 0},
+    CommandButton{8, kCmdMeasure, S::Check, 0},
 };
 
 // The 16 colours of a 4-bit bitmap.

@@ -47,7 +47,9 @@ constexpr std::array kControls109{
     ControlTemplate{kStaticId, K::Static, u"VornekaA  v1.63", {7, 7, 60, 9}},
     ControlTemplate{kStaticId, K::Static, u"2007.7 ~ 2009.3", {7, 17, 67, 9}},
     ControlTemplate{kStaticId, K::Static, u"Safe and Joyful Climbing !!", {7, 37, 116, 9}, kStyleCentered},
-    ControlTemplate{kStaticId, K::Static, u"https://vorneka.example", {7, 59, 116, 8}, kStyleCentered},
+    // Where the README is installed, below the install prefix: the program has
+    // no web page of its own.
+    ControlTemplate{kStaticId, K::Static, u"" VORNEKA_README_PATH, {7, 59, 116, 8}, kStyleCentered},
     ControlTemplate{kIdOk, K::DefaultButton, u"확인", {98, 7, 25, 14}, kStyleTabStop},
 };
 

@@ -10,12 +10,15 @@
 void SettingsCommand(AppState& app, WindowHandle window);
 bool SettingsDialogProc(AppState& app, WindowHandle dialog, const Message& message);
 
-// naming.cpp — dialog 108 in its two roles: naming a point being registered
-// (NamePointDialog, run from the registration thread) and the name store
-// editor (40048 "명칭창고 변경").
-void NamePointDialog(AppState& app, WindowHandle window);
+// naming.cpp — dialog 108 naming a point being registered, run from the
+// registration thread: true and the CP949 name bytes when a name was
+// accepted (see app/dialogs/naming.h).
+bool NamePointDialog(AppState& app, WindowHandle window, std::string& nameBytes);
+
+// name_editor.cpp — 40048 "명칭창고 변경": dialog 108 as the name store
+// editor; the names file is written when it closes after a change (see
+// app/dialogs/name_editor.h).
 void EditNamesCommand(AppState& app, WindowHandle window);
-bool NamingDialogProc(AppState& app, WindowHandle dialog, const Message& message);
 
 // about.cpp — 40003 "Vorneka는...": dialog 109.
 void AboutCommand(AppState& app, WindowHandle window);
@@ -25,9 +28,9 @@ bool AboutDialogProc(AppState& app, WindowHandle dialog, const Message& message)
 void ExitCommand(AppState& app, WindowHandle window);
 bool ExitDialogProc(AppState& app, WindowHandle dialog, const Message& message);
 
-// point_list.cpp — 40140: the registered point list, dialog 129.
+// point_list.cpp — 40140: the registered point list, dialog 129 (see
+// app/dialogs/point_list.h).
 void PointListCommand(AppState& app, WindowHandle window);
-bool PointListDialogProc(AppState& app, WindowHandle dialog, const Message& message);
 
 // trail_direction.cpp — dialog 133 "등산로 설정/변경", after a long press
 // found a trail. Returns the dialog's result: 0 keep, 1 select, 2 select

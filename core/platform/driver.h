@@ -30,6 +30,14 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+// From now on SIGTERM and SIGINT are handled on the GUI thread: the main
+// window gets EndSession, open dialogs and message boxes are cancelled one
+// by one, and the window is destroyed. A desktop logout that allows
+// questions sends the exit command 40007, so that a recorded hike gets its
+// exit dialog, and is cancelled when the user stays; one that allows none
+// gets EndSession. For the program itself, not for tests.
+void WatchEndOfSession();
+
 // Installs the Qt backend (needs the GuiApplication). It lives until the
 // process ends, so that worker threads that still draw at exit find it.
 void InstallQtBackend();
@@ -49,6 +57,9 @@ std::int64_t MonotonicMilliseconds();  // ms from an arbitrary start
 
 // The innermost open dialog, or null.
 WindowHandle TopDialog();
+// Whether the dialog was told to end and only waits for its loop to return:
+// for a script it is gone already.
+bool DialogIsClosing(WindowHandle dialog);
 // Saves a PNG of the main window with whatever dialog is open over it.
 bool SaveScreenshot(const std::string& path);
 

@@ -529,6 +529,10 @@ MessageBoxResult MessageBox(WindowHandle owner, std::string_view utf8Text, std::
                             MessageBoxButtons buttons) {
     return MessageBox(owner, std::u16string_view(Utf16(utf8Text)), std::u16string_view(Utf16(utf8Caption)), buttons);
 }
+MessageBoxResult MessageBox(WindowHandle owner, std::u16string_view text, std::string_view utf8Caption,
+                            MessageBoxButtons buttons) {
+    return MessageBox(owner, text, std::u16string_view(Utf16(utf8Caption)), buttons);
+}
 
 bool GetOpenFileName(WindowHandle owner, const OpenFileRequest& request, std::string& path) {
     if (TakeFault(FaultKind::OpenFileDialog)) return false;

@@ -130,6 +130,9 @@ enum class MessageKind : std::uint8_t {
     Timer,          // timerId
     InitDialog,     // dialog created, before it is shown
     NotifyIcon,     // the notification-area icon was used (callback 40150)
+    EndSession,     // the system ends the program (SIGTERM, SIGINT, a logout that allows no
+                    // questions): save what must not be lost, ask nothing. Dialogs still open
+                    // are then cancelled and the window destroyed.
 };
 
 enum class SizeKind : std::uint8_t { Restored, Minimized, Maximized };
@@ -379,14 +382,14 @@ void NotifyIconDelete(WindowHandle window);  // harmless when none was added
 
 enum class MessageBoxButtons : std::uint8_t { Ok, YesNo };
 enum class MessageBoxResult : std::uint8_t { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
-inline constexpr std::u16string_view kCaptionNotice = u"확인";
-inline constexpr std::u16string_view kCaptionError = u"에러";
 
 // Modal over `owner` (may be null). The default button is the first (OK or
 // Yes). Any thread.
 MessageBoxResult MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view caption,
                             MessageBoxButtons buttons = MessageBoxButtons::Ok);
 MessageBoxResult MessageBox(WindowHandle owner, std::string_view utf8Text, std::string_view utf8Caption,
+                            MessageBoxButtons buttons = MessageBoxButtons::Ok);
+MessageBoxResult MessageBox(WindowHandle owner, std::u16string_view text, std::string_view utf8Caption,
                             MessageBoxButtons buttons = MessageBoxButtons::Ok);
 
 struct OpenFileRequest {

@@ -45,3 +45,11 @@ TEST(Script, BadLinesAreRefusedWithTheirLineNumber) {
     };
     for (const Case& c : cases) EXPECT_EQ(ParseScript(c.script).error, c.error) << c.script;
 }
+
+TEST(Script, ControlsTakesNoWords) {
+    const ScriptParse p = ParseScript("controls\n");
+    ASSERT_EQ(p.error, "");
+    ASSERT_EQ(p.actions.size(), 1u);
+    EXPECT_EQ(p.actions[0].kind, ScriptActionKind::Controls);
+    EXPECT_EQ(ParseScript("controls 1019\n").error, "line 1: expected controls");
+}

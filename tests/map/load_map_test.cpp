@@ -11,13 +11,14 @@
 #include "core/platform/recording_backend.h"
 #include "map/map_file.h"
 #include "map/map_writer.h"
+#include "resources/menu.h"
 #include "support/map_fixtures.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const CommandButton kTargetButton[] = {{3, kTargetButtonCommand, CommandButtonStyle::Check}};
+const CommandButton kTargetButton[] = {{3, kCmdTarget, CommandButtonStyle::Check}};
 
 // A window, the map state a load fills, and the files it reads.
 class MapLoad : public ::testing::Test {
@@ -78,14 +79,14 @@ TEST_F(MapLoad, FirstLoadFillsEverythingAndStartsTheTrackFile) {
     hike_.mapTarget.isSet = 1;
     hike_.mapTarget.lon = 127.0;
     hike_.targets.slots[0].active = 1;
-    ASSERT_TRUE(PressCommandButton(kTargetButtonCommand));
-    ASSERT_EQ(GetCommandButtonState(kTargetButtonCommand), kButtonEnabled | kButtonChecked);
+    ASSERT_TRUE(PressCommandButton(kCmdTarget));
+    ASSERT_EQ(GetCommandButtonState(kCmdTarget), kButtonEnabled | kButtonChecked);
     const int invalidations = backend_.InvalidationCount(window_);
 
     ASSERT_EQ(Load(Write("a.bex", SampleMapBytes())), MapLoadOutcome::Loaded);
     EXPECT_TRUE(Logged("file-dialog Vorneka Map File(*.bex)"));
     EXPECT_FALSE(Logged("message 확인: 현궤적과 기존궤적은 유지됩니다."));  // no map before
-    EXPECT_EQ(GetCommandButtonState(kTargetButtonCommand), kButtonEnabled);  // unchecked
+    EXPECT_EQ(GetCommandButtonState(kCmdTarget), kButtonEnabled);  // unchecked
     EXPECT_EQ(trackFilesCreated_, 1);
     EXPECT_EQ(publications_, 1);
     EXPECT_GT(backend_.InvalidationCount(window_), invalidations);

@@ -4,6 +4,7 @@
 
 #include <thread>
 
+#include "core/captions.h"
 #include "resources/dialog_templates.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "app/stylus.h"
 #include "core/platform/recording_backend.h"
 #include "core/records.h"
-#include "gps/settings.h"
+#include "core/settings.h"
 
 struct MapScene {
     RecordingBackend backend;

@@ -16,6 +16,7 @@
 #include "common/cli.h"
 #include "core/records.h"
 #include "gps/byte_source.h"
+#include "gps/gps_port.h"
 #include "gps/reader_loop.h"
 #include "gps/recording.h"
 #include "gps/settings_file.h"
@@ -175,7 +176,7 @@ int main(int argc, char** argv) {
         source = OpenPortSource(ResolvePort(input, programFolder), options, result);
         if (!source) {
             std::fprintf(stderr, "vorneka-record: %s (%s)\n",
-                         result == PortOpenResult::SetupFailed ? "SetCommState false" : "통신포트 열기 실패",
+                         std::string(result == PortOpenResult::SetupFailed ? kPortSetupFailedText : kPortOpenFailedText).c_str(),
                          input.c_str());
             return 1;
         }

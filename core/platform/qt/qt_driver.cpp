@@ -13,6 +13,7 @@
 
 #include "core/platform/driver.h"
 #include "core/platform/qt/qt_platform.h"
+#include "core/platform/qt/qt_windows.h"
 
 namespace {
 
@@ -71,6 +72,8 @@ std::int64_t MonotonicMilliseconds() {
 }
 
 WindowHandle TopDialog() { return QtTopDialog(); }
+
+bool DialogIsClosing(WindowHandle dialog) { return dialog && static_cast<qtbackend::QtWindow*>(dialog)->ended; }
 
 bool SaveScreenshot(const std::string& path) { return QtScreenshot(QString::fromStdString(path)); }
 
