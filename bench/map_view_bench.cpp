@@ -77,7 +77,7 @@ struct BenchScene {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         new QApplication(argc, argv);  // lives until the process ends, as the backend does
         InstallQtBackend();
-        WindowSpec shape;
+        WindowShape shape;
         shape.clientWidth = kWindowWidth;
         shape.clientHeight = kWindowHeight;
         window = CreateMainWindow(shape);

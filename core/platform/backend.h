@@ -77,7 +77,7 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
-    virtual WindowHandle CreateMainWindow(const WindowSpec& shape) = 0;
+    virtual WindowHandle CreateMainWindow(const WindowShape& shape) = 0;
     virtual int RunMessageLoop() = 0;
     virtual void PostQuitMessage(int exitCode) = 0;
     virtual void DestroyWindow(WindowHandle window) = 0;
@@ -101,10 +101,10 @@ public:
     virtual void SetTimer(WindowHandle window, int timerId, int milliseconds) = 0;
     virtual void KillTimer(WindowHandle window, int timerId) = 0;
 
-    virtual bool CreateCommandBar(WindowHandle window, const CommandBarSpec& shape) = 0;
+    virtual bool CreateCommandBar(WindowHandle window, const CommandBarShape& shape) = 0;
     virtual void DestroyCommandBar(WindowHandle window) = 0;
     virtual void CommandButtonStateChanged(int command, std::uint8_t state) = 0;  // any thread
-    virtual bool CreateMenuBar(WindowHandle window, const MenuBarSpec& shape) = 0;
+    virtual bool CreateMenuBar(WindowHandle window, const MenuBarShape& shape) = 0;
     virtual void NotifyIconAdd(WindowHandle window) = 0;
     virtual void NotifyIconDelete(WindowHandle window) = 0;
 

@@ -130,7 +130,7 @@ void ClearFaults() {
 
 // ------------------------------------------------------------------ windows
 
-WindowHandle CreateMainWindow(const WindowSpec& shape) {
+WindowHandle CreateMainWindow(const WindowShape& shape) {
     Backend* b = PlatformBackend();
     return b ? b->CreateMainWindow(shape) : nullptr;
 }
@@ -408,7 +408,7 @@ ButtonTable& Buttons() {
 }
 }  // namespace
 
-bool CreateCommandBar(WindowHandle window, const CommandBarSpec& shape) {
+bool CreateCommandBar(WindowHandle window, const CommandBarShape& shape) {
     Backend* b = PlatformBackend();
     if (!b || !window) return false;
     {
@@ -470,7 +470,7 @@ bool PressCommandButton(int command) {
     return true;
 }
 
-bool CreateMenuBar(WindowHandle window, const MenuBarSpec& shape) {
+bool CreateMenuBar(WindowHandle window, const MenuBarShape& shape) {
     Backend* b = PlatformBackend();
     return b && window && b->CreateMenuBar(window, shape);
 }

@@ -197,7 +197,7 @@ using DialogProc = std::function<bool(WindowHandle, const Message&)>;
 
 // ------------------------------------------------------- windows, paint
 
-struct WindowSpec {
+struct WindowShape {
     std::u16string className;
     std::u16string title;
     WindowProc proc;
@@ -208,7 +208,7 @@ struct WindowSpec {
 // Creates the main window: sends Create to `shape.proc` (which may call
 // DestroyWindow), then shows it. Null when creation failed or Create
 // destroyed the window.
-WindowHandle CreateMainWindow(const WindowSpec& shape);
+WindowHandle CreateMainWindow(const WindowShape& shape);
 // Runs the message loop until PostQuitMessage; returns its exit code.
 int RunMessageLoop();
 void PostQuitMessage(int exitCode);
@@ -339,7 +339,7 @@ constexpr std::uint8_t kButtonIndeterminate = 0x10;
 struct CommandBarImage {
     std::uint8_t pixels[16][16];
 };
-struct CommandBarSpec {
+struct CommandBarShape {
     std::span<const CommandBarImage> images;
     std::span<const ColorRef> palette;  // 16 colours
     std::span<const CommandButton> buttons;
@@ -347,7 +347,7 @@ struct CommandBarSpec {
 // Creates the strip at the top of the client area. Every button starts
 // enabled and unchecked. A press of an enabled button sends its command; a
 // check button flips its checked bit first.
-bool CreateCommandBar(WindowHandle window, const CommandBarSpec& shape);
+bool CreateCommandBar(WindowHandle window, const CommandBarShape& shape);
 void DestroyCommandBar(WindowHandle window);
 // Sets a button's state bits (any thread). Not enabled = greyed, no press.
 void SetCommandButtonState(int command, std::uint8_t state);
@@ -361,14 +361,14 @@ struct MenuItem {
     int command = 0;            // 0 for a separator or a submenu
     std::span<const MenuItem> submenu;
 };
-struct MenuBarSpec {
+struct MenuBarShape {
     std::u16string leftText;    // the left soft key, opens `leftMenu`
     std::span<const MenuItem> leftMenu;
     std::u16string rightText;   // the right soft key, sends `rightCommand`
     int rightCommand = 0;
 };
 // The soft-key bar below the client area. False when it cannot be made.
-bool CreateMenuBar(WindowHandle window, const MenuBarSpec& shape);
+bool CreateMenuBar(WindowHandle window, const MenuBarShape& shape);
 
 // ------------------------------------------------------ notification icon
 

@@ -238,7 +238,7 @@ bool RecordingBackend::DialogIsFullScreen(WindowHandle dialog) const {
 
 // ------------------------------------------------------------------ windows
 
-WindowHandle RecordingBackend::CreateMainWindow(const WindowSpec& shape) {
+WindowHandle RecordingBackend::CreateMainWindow(const WindowShape& shape) {
     auto owned = std::make_unique<RecWindow>();
     RecWindow* w = owned.get();
     w->proc = shape.proc;
@@ -398,7 +398,7 @@ void RecordingBackend::KillTimer(WindowHandle window, int timerId) {
     w->timers.erase(timerId);
 }
 
-bool RecordingBackend::CreateCommandBar(WindowHandle, const CommandBarSpec& shape) {
+bool RecordingBackend::CreateCommandBar(WindowHandle, const CommandBarShape& shape) {
     std::lock_guard guard(lock_);
     commandBar_ = true;
     commandBarLines_.clear();
@@ -443,7 +443,7 @@ void AddMenuLines(std::vector<std::string>& lines, std::span<const MenuItem> ite
 }
 }  // namespace
 
-bool RecordingBackend::CreateMenuBar(WindowHandle, const MenuBarSpec& shape) {
+bool RecordingBackend::CreateMenuBar(WindowHandle, const MenuBarShape& shape) {
     std::lock_guard guard(lock_);
     menuBarLines_ = {"left [" + Utf8FromUtf16(shape.leftText) + "]"};
     AddMenuLines(menuBarLines_, shape.leftMenu, "  ");

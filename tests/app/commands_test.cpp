@@ -26,7 +26,7 @@ struct CommandScene {
         std::filesystem::create_directories(folder);
         app.requestedFolder = folder;
         app.linkPending = false;
-        window = CreateMainWindow(MainWindowSpec(app));
+        window = CreateMainWindow(MainWindowShape(app));
         backend.ClearEvents();
         backend.TakeDrawing(window);
     }

@@ -28,7 +28,7 @@ WindowHandle TheWindow() {
         app.requestedFolder = folder;
         // No receiver here: opening the link would stop at its port message.
         app.linkPending = false;
-        WindowHandle w = CreateMainWindow(MainWindowSpec(app));
+        WindowHandle w = CreateMainWindow(MainWindowShape(app));
         QApplication::processEvents();
         return w;
     }();

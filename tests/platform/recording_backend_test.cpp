@@ -16,7 +16,7 @@ struct PaintedWindow {
     WindowHandle window = nullptr;
 
     PaintedWindow() {
-        WindowSpec shape;
+        WindowShape shape;
         shape.proc = [this](WindowHandle w, const Message& m) -> std::intptr_t {
             if (m.kind != MessageKind::Paint) return DefWindowProc(w, m);
             PaintStruct ps;
@@ -243,7 +243,7 @@ TEST(RecordingClock, SetRunsOnFrozenStays) {
 TEST(CommandButtons, CheckButtonsFlipAndGreyedButtonsTakeNoPress) {
     RecordingBackend backend;
     std::vector<int> commands;
-    WindowSpec shape;
+    WindowShape shape;
     shape.proc = [&](WindowHandle w, const Message& m) -> std::intptr_t {
         if (m.kind == MessageKind::Command) commands.push_back(m.command);
         return DefWindowProc(w, m);
