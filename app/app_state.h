@@ -29,6 +29,8 @@
 #include "gps/gps_port.h"
 #include "gps/live_display.h"
 #include "gps/recording.h"
+#include "screens/altitude_profile.h"
+#include "screens/trail_progress.h"
 
 struct AppState {
     Hike hike;
@@ -44,6 +46,8 @@ struct AppState {
     Recorder recorder;        // the track file and backups of this hike
     GpsLink link;             // the receiver port and its reader thread
     bool earlierTrackLoaded = false;           // 40008 sets it, 40047 clears it
+    GraphicView trailGraphic;                  // the trail progress graphic's own view
+    PastSegmentCursor profileCursor;           // the earlier track the profile's next tap draws
     std::atomic<bool> linkPending{true};       // the GPS link opens after the first paint
     std::atomic<bool> soundFileExists{true};   // "Vorneka.wav" was there at start
     WindowHandle mainWindow = nullptr;

@@ -44,7 +44,7 @@ std::intptr_t OnCreate(AppState& app, WindowHandle window) {
         return -1;
     }
     const Rect client = GetClientRect(window);
-    SetClientSize(window, client.right, client.bottom - kMenuBarHeight);
+    SetClientSize(window, client.right, client.bottom - kSoftKeyBarHeight);
 
     const ProgramFolderChoice folder =
         ChooseProgramFolder(ExecutablePath(), app.requestedFolder, Env("XDG_DATA_HOME"), Env("HOME"));
@@ -89,7 +89,7 @@ void OnDestroy(AppState& app, WindowHandle window) {
     app.map.screen.bitmap.reset();
     CloseGpsLink(app);
     ReleaseStores(app.hike.stores);
-    for (TargetSlot& slot : app.hike.targets.slots) {
+    for (TargetSlot& slot : app.hike.targets.entries) {
         slot.lon = 0;
         slot.lat = 0;
         slot.active = 0;
@@ -172,6 +172,10 @@ std::intptr_t MainWindowProc(AppState& app, WindowHandle window, const Message& 
         case MessageKind::KeyDown: MapKeyDown(window, app.map, app.hike, app.settings.Get(), message.key); return 0;
         case MessageKind::Paint: OnPaint(app, window); return 0;
         case MessageKind::EndSession: OnEndSession(app); return 0;
+        case MessageKind::Wheel:
+            // Each notch zooms as the command-bar buttons do.
+            for (int i = 0; i < std::abs(message.wheelSteps); ++i) ZoomCommand(app, window, message.wheelSteps > 0);
+            return 0;
         default: return DefWindowProc(window, message);
     }
 }
@@ -182,6 +186,6 @@ WindowShape MainWindowShape(AppState& app) {
     shape.title = std::u16string(kWindowTitle);
     shape.proc = [&app](WindowHandle window, const Message& message) { return MainWindowProc(app, window, message); };
     shape.clientWidth = 240;
-    shape.clientHeight = 268 + kMenuBarHeight;
+    shape.clientHeight = 268 + kSoftKeyBarHeight;
     return shape;
 }

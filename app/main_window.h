@@ -12,6 +12,3 @@ std::intptr_t MainWindowProc(AppState& app, WindowHandle window, const Message& 
 // What the main window is made of: class "VornekaA", title "VornekaA v1.63",
 // MainWindowProc over `app`, which must outlive the window.
 WindowShape MainWindowShape(AppState& app);
-
-// The height the window gives up for the soft-key bar below it.
-constexpr int kMenuBarHeight = 26;

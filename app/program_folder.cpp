@@ -31,3 +31,18 @@ ProgramFolderChoice ChooseProgramFolder(const std::filesystem::path& executable,
     // Nothing writable: read what is beside the program, and say so.
     return {beside, false};
 }
+
+std::filesystem::path InstalledScreenOffProgram(const std::filesystem::path& executable) {
+    return executable.parent_path().parent_path() / "share" / "vorneka" / "ScreenOff.exe";
+}
+
+bool SeedScreenOffProgram(const std::filesystem::path& programFolder, const std::filesystem::path& installed) {
+    std::error_code ec;
+    const std::filesystem::path target = programFolder / "ScreenOff.exe";
+    if (programFolder.empty() || std::filesystem::exists(programFolder / "VornekaA.cfg", ec) ||
+        std::filesystem::exists(std::filesystem::symlink_status(target, ec)) ||
+        !std::filesystem::is_regular_file(installed, ec) || !FolderIsWritable(programFolder)) {
+        return false;
+    }
+    return std::filesystem::copy_file(installed, target, ec) && !ec;
+}

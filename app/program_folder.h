@@ -24,3 +24,12 @@ ProgramFolderChoice ChooseProgramFolder(const std::filesystem::path& executable,
 
 // True when a file can be created in `folder`.
 bool FolderIsWritable(const std::filesystem::path& folder);
+
+// The screen-off program an installed copy ships: <prefix>/share/vorneka/
+// ScreenOff.exe beside <prefix>/bin of `executable`.
+std::filesystem::path InstalledScreenOffProgram(const std::filesystem::path& executable);
+
+// Gives a program folder on its first start (no configuration file yet) the
+// installed screen-off program, when it has none. A user who removed it later
+// keeps it removed. True when it was copied.
+bool SeedScreenOffProgram(const std::filesystem::path& programFolder, const std::filesystem::path& installed);

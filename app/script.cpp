@@ -1,6 +1,7 @@
 #include "app/script.h"
 
 #include <charconv>
+#include <initializer_list>
 
 namespace {
 
@@ -27,10 +28,10 @@ bool ToInt(std::string_view word, int& value, int min, int max) {
     return ec == std::errc() && ptr == end && value >= min && value <= max;
 }
 
-bool ReadInts(std::string_view& rest, int count, ScriptAction& a, int min, int max) {
-    int* slots[] = {&a.a, &a.b, &a.c};
-    for (int i = 0; i < count; ++i) {
-        if (!ToInt(NextWord(rest), *slots[i], min, max)) return false;
+// Reads one number per field, in the order written, and nothing after them.
+bool ReadInts(std::string_view& rest, std::initializer_list<int*> fields, int min, int max) {
+    for (int* field : fields) {
+        if (!ToInt(NextWord(rest), *field, min, max)) return false;
     }
     return Trim(rest).empty();
 }
@@ -53,40 +54,42 @@ bool ParseLine(std::string_view line, ScriptAction& a, std::string& why) {
     std::string_view rest = line;
     const std::string_view verb = NextWord(rest);
     using K = ScriptActionKind;
-    auto ints = [&](K kind, int count, int min, int max, const char* form) {
+    auto ints = [&](K kind, std::initializer_list<int*> fields, int min, int max, const char* form) {
         a.kind = kind;
-        if (ReadInts(rest, count, a, min, max)) return true;
+        if (ReadInts(rest, fields, min, max)) return true;
         why = std::string("expected ") + form;
         return false;
     };
-    if (verb == "command") return ints(K::Command, 1, 1, 65535, "command ID");
-    if (verb == "down") return ints(K::Down, 2, 0, kMaxCoordinate, "down X Y");
-    if (verb == "move") return ints(K::Move, 2, 0, kMaxCoordinate, "move X Y");
-    if (verb == "up") return ints(K::Up, 2, 0, kMaxCoordinate, "up X Y");
-    if (verb == "tap") return ints(K::Tap, 2, 0, kMaxCoordinate, "tap X Y");
+    if (verb == "command") return ints(K::Command, {&a.id}, 1, 65535, "command ID");
+    if (verb == "down") return ints(K::Down, {&a.x, &a.y}, 0, kMaxCoordinate, "down X Y");
+    if (verb == "move") return ints(K::Move, {&a.x, &a.y}, 0, kMaxCoordinate, "move X Y");
+    if (verb == "up") return ints(K::Up, {&a.x, &a.y}, 0, kMaxCoordinate, "up X Y");
+    if (verb == "tap") return ints(K::Tap, {&a.x, &a.y}, 0, kMaxCoordinate, "tap X Y");
     if (verb == "hold") {
         a.kind = K::Hold;
-        if (ToInt(NextWord(rest), a.a, 0, kMaxCoordinate) && ToInt(NextWord(rest), a.b, 0, kMaxCoordinate) &&
-            ToInt(NextWord(rest), a.c, 0, kMaxMilliseconds) && Trim(rest).empty())
+        if (ToInt(NextWord(rest), a.x, 0, kMaxCoordinate) && ToInt(NextWord(rest), a.y, 0, kMaxCoordinate) &&
+            ToInt(NextWord(rest), a.ms, 0, kMaxMilliseconds) && Trim(rest).empty())
             return true;
         why = "expected hold X Y MS";
         return false;
     }
-    if (verb == "wait") return ints(K::Wait, 1, 0, kMaxMilliseconds, "wait MS");
+    if (verb == "wait") return ints(K::Wait, {&a.ms}, 0, kMaxMilliseconds, "wait MS");
     if (verb == "wait-fixes") {
         a.kind = K::WaitFixes;
-        if (ToInt(NextWord(rest), a.a, 0, 100'000'000) && ToInt(NextWord(rest), a.b, 0, kMaxMilliseconds) &&
+        if (ToInt(NextWord(rest), a.fixes, 0, 100'000'000) && ToInt(NextWord(rest), a.ms, 0, kMaxMilliseconds) &&
             Trim(rest).empty())
             return true;
         why = "expected wait-fixes N TIMEOUT_MS";
         return false;
     }
-    if (verb == "resize") return ints(K::Resize, 2, 16, 8192, "resize W H");
-    if (verb == "press") return ints(K::Press, 1, 1, 65535, "press ID");
-    if (verb == "select") return ints(K::Select, 2, 0, 65535, "select ID INDEX");
+    if (verb == "resize") return ints(K::Resize, {&a.width, &a.height}, 16, 8192, "resize W H");
+    if (verb == "press") return ints(K::Press, {&a.id}, 1, 65535, "press ID");
+    if (verb == "select") return ints(K::Select, {&a.id, &a.index}, 0, 65535, "select ID INDEX");
     if (verb == "check") {
-        if (!ints(K::Check, 2, 0, 65535, "check ID 0|1")) return false;
-        if (a.b <= 1) return true;
+        int state = 0;
+        if (!ints(K::Check, {&a.id, &state}, 0, 65535, "check ID 0|1")) return false;
+        a.checked = state == 1;
+        if (state <= 1) return true;
         why = "expected check ID 0|1";
         return false;
     }
@@ -113,7 +116,7 @@ bool ParseLine(std::string_view line, ScriptAction& a, std::string& why) {
     }
     if (verb == "type") {
         a.kind = K::Type;
-        if (!ToInt(NextWord(rest), a.a, 1, 65535)) {
+        if (!ToInt(NextWord(rest), a.id, 1, 65535)) {
             why = "expected type ID TEXT";
             return false;
         }
@@ -129,16 +132,10 @@ bool ParseLine(std::string_view line, ScriptAction& a, std::string& why) {
         why = "expected clock YYYY-MM-DD HH:MM:SS";
         return false;
     }
-    if (verb == "controls") {
-        a.kind = K::Controls;
+    if (verb == "controls" || verb == "texts" || verb == "quit") {
+        a.kind = verb == "controls" ? K::Controls : verb == "texts" ? K::Texts : K::Quit;
         if (Trim(rest).empty()) return true;
-        why = "expected controls";
-        return false;
-    }
-    if (verb == "quit") {
-        a.kind = K::Quit;
-        if (Trim(rest).empty()) return true;
-        why = "expected quit";
+        why = std::string("expected ") + std::string(verb);
         return false;
     }
     why = "unknown action \"" + std::string(verb) + "\"";

@@ -6,7 +6,7 @@
 //   answer ok|yes|no|cancel | answer-file PATH|cancel
 //   select ID INDEX | check ID 0|1 | type ID TEXT | press ID | controls
 //   wait MS | wait-fixes N TIMEOUT_MS | clock YYYY-MM-DD HH:MM:SS
-//   screenshot PATH | resize W H | quit
+//   screenshot PATH | texts | resize W H | quit
 //
 // `controls` logs every control of the open dialog in template order, one
 // line `control ID KIND STATE TEXT` each (KIND static, edit, button, check,
@@ -19,6 +19,9 @@
 // 5 s for an open dialog that has the control, since a dialog may open on a
 // worker thread after the command that asked for it; `command` waits as long
 // for a closing dialog to be gone.
+//
+// `texts` logs each text the open dialog (or else the window) shows, drawn
+// since its last paint or in its list boxes: "text X Y STRING", UTF-8.
 #pragma once
 
 #include <string>
@@ -29,13 +32,19 @@
 
 enum class ScriptActionKind {
     Command, Down, Move, Up, Tap, Hold, Key, Answer, AnswerFile, Select, Check, Type, Press,
-    Controls, Wait, WaitFixes, Clock, Screenshot, Resize, Quit,
+    Controls, Wait, WaitFixes, Clock, Screenshot, Texts, Resize, Quit,
 };
 
 struct ScriptAction {
     ScriptActionKind kind = ScriptActionKind::Wait;
     int line = 0;         // 1-based line of the script
-    int a = 0, b = 0, c = 0;  // numbers in the order written (id, x, y, ms, ...)
+    int id = 0;           // Command: command id; Select, Check, Type, Press: control id
+    int x = 0, y = 0;     // Down, Move, Up, Tap, Hold: window px
+    int ms = 0;           // Hold: how long; Wait: the pause; WaitFixes: the time-out (milliseconds)
+    int index = 0;        // Select: the item, from 0
+    bool checked = false; // Check
+    int fixes = 0;        // WaitFixes: recorded fixes to wait for
+    int width = 0, height = 0;  // Resize: client px
     std::string text;     // key name, answer, path or typed text (UTF-8)
     LocalTime clock;      // Clock
 };

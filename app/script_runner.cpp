@@ -7,6 +7,7 @@
 #include "app/dialog_controls.h"
 #include "app/script_runner.h"
 #include "core/platform/backend.h"
+#include "core/cp949.h"
 #include "core/platform/driver.h"
 
 namespace {
@@ -130,7 +131,7 @@ void Step() {
     switch (a.kind) {
         case K::Command: {
             if (!main) return Fail(a, "the main window is gone");
-            const int command = a.a;
+            const int command = a.id;
             WithoutDialog(index, MonotonicMilliseconds() + kDialogWaitMs, [index, main, command] {
                 const std::uint8_t state = GetCommandButtonState(command);
                 if (state == 0) {
@@ -150,12 +151,12 @@ void Step() {
             const MessageKind kind = a.kind == K::Down ? MessageKind::StylusDown
                                      : a.kind == K::Move ? MessageKind::StylusMove
                                                          : MessageKind::StylusUp;
-            const int x = a.a, y = a.b;
+            const int x = a.x, y = a.y;
             GiveInput([kind, x, y] { SimulateStylus(kind, x, y); });
             return;
         }
         case K::Tap: {
-            const int x = a.a, y = a.b;
+            const int x = a.x, y = a.y;
             GiveInput([x, y] {
                 SimulateStylus(MessageKind::StylusDown, x, y);
                 SimulateStylus(MessageKind::StylusUp, x, y);
@@ -163,7 +164,7 @@ void Step() {
             return;
         }
         case K::Hold: {
-            const int x = a.a, y = a.b, ms = a.c;
+            const int x = a.x, y = a.y, ms = a.ms;
             SimulateStylus(MessageKind::StylusDown, x, y);
             RunLater(ms, [x, y] {
                 Later(0);
@@ -202,15 +203,15 @@ void Step() {
             // open a further dialog. A control that cannot take it fails the
             // script from there.
             const ScriptAction action = a;
-            WithDialog(action.a, MonotonicMilliseconds() + kDialogWaitMs, [action](WindowHandle dialog) {
+            WithDialog(action.id, MonotonicMilliseconds() + kDialogWaitMs, [action](WindowHandle dialog) {
                 GiveInput([dialog, action] {
                     std::string why;
                     bool done = false;
                     switch (action.kind) {
-                        case K::Select: done = SimulateSelectItem(dialog, action.a, action.b, why); break;
-                        case K::Check: done = SimulateSetCheck(dialog, action.a, action.b != 0, why); break;
-                        case K::Type: done = SimulateTypeText(dialog, action.a, action.text, why); break;
-                        default: done = SimulatePressButton(dialog, action.a, why); break;
+                        case K::Select: done = SimulateSelectItem(dialog, action.id, action.index, why); break;
+                        case K::Check: done = SimulateSetCheck(dialog, action.id, action.checked, why); break;
+                        case K::Type: done = SimulateTypeText(dialog, action.id, action.text, why); break;
+                        default: done = SimulatePressButton(dialog, action.id, why); break;
                     }
                     if (!done) Fail(action, why);
                 });
@@ -226,17 +227,25 @@ void Step() {
             });
             return;
         }
-        case K::Wait: Later(a.a); return;
+        case K::Wait: Later(a.ms); return;
         case K::WaitFixes:
-            WaitForFixes(index, a.a, MonotonicMilliseconds() + a.b);
+            WaitForFixes(index, a.fixes, MonotonicMilliseconds() + a.ms);
             return;
         case K::Clock: SetLocalClock(a.clock); break;
+        case K::Texts: {
+            WindowHandle dialog = TopDialog();
+            if (dialog && DialogIsClosing(dialog)) dialog = nullptr;
+            WindowHandle shown = dialog ? dialog : main;
+            for (const DrawnText& t : DrawnTexts(shown))
+                LogPlatformEvent("text " + std::to_string(t.x) + " " + std::to_string(t.y) + " " + Utf8FromUtf16(t.text));
+            break;
+        }
         case K::Screenshot:
             if (!SaveScreenshot(a.text)) return Fail(a, "cannot write " + a.text);
             break;
         case K::Resize:
             if (!main) return Fail(a, "the main window is gone");
-            SetClientSize(main, a.a, a.b);
+            SetClientSize(main, a.width, a.height);
             break;
         case K::Quit: Finish(0); return;
     }
@@ -246,6 +255,7 @@ void Step() {
 }  // namespace
 
 void StartScript(std::vector<ScriptAction> actions, const AppState& app) {
+    KeepDrawnTexts(true);
     gRunner.actions = std::move(actions);
     gRunner.app = &app;
     gRunner.next = 0;

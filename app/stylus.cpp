@@ -11,7 +11,7 @@ constexpr float kKilometresPerMetre = 0.001f;
 constexpr int kCentreTextX = 3;
 constexpr int kCentreTextFromBottom = 42;
 constexpr int kTotalTextX = 3;
-constexpr int kTotalTextY = 23;  // just below the command bar
+constexpr int kTotalTextY = kCommandBarHeight;  // just below the command bar
 constexpr int kStrokeRadius = 2;
 constexpr int kKilometreSquareHalf = 3;
 

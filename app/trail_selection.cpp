@@ -47,7 +47,7 @@ void ArmTrailTargets(const PointerStore<TrailPoint>& store, std::uint32_t trail,
     ForEachRecord(store, [&](std::uint32_t, const TrailPoint& p) {
         const std::uint32_t armed = targets.armedTrailCount.load(std::memory_order_relaxed);
         if (p.name[0] == '\0' || p.trailNumber != trail || armed >= kMaxArmedTrailSlots) return;
-        TargetSlot& slot = targets.slots[armed + 1];
+        TargetSlot& slot = targets.entries[armed + 1];
         slot.lon.store(p.lon);
         slot.lat.store(p.lat);
         slot.active.store(1);

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "map/georef.h"
+#include "map/maker/map_writer.h"
 #include "map/map_file.h"
-#include "map/map_writer.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 #include "core/platform/platform.h"
 #include "core/platform/qt/qt_platform.h"
 #include "core/records.h"
+#include "map/maker/map_writer.h"
 #include "map/map_file.h"
 #include "map/map_limits.h"
-#include "map/map_writer.h"
 
 namespace {
 

@@ -20,8 +20,8 @@
 
 #include "core/platform/qt/qt_platform.h"
 #include "core/records.h"
+#include "map/maker/map_writer.h"
 #include "map/map_view.h"
-#include "map/map_writer.h"
 
 namespace {
 
@@ -75,8 +75,10 @@ struct BenchScene {
         static char name[] = "vorneka_bench";
         static char* argv[] = {name, nullptr};
         qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);  // lives until the process ends, as the backend does
-        InstallQtBackend();
+        if (!QCoreApplication::instance()) {  // another benchmark may have made the one application
+            new QApplication(argc, argv);  // lives until the process ends, as the backend does
+            InstallQtBackend();
+        }
         WindowShape shape;
         shape.clientWidth = kWindowWidth;
         shape.clientHeight = kWindowHeight;

@@ -12,27 +12,14 @@
 #include <vector>
 
 #include "gps/line_assembler.h"
+#include "heap_count.h"
 #include "gps/nmea.h"
-
-// Every heap allocation of the process is counted, so that each benchmark
-// can report how many its sentences cost (the decoders should make none).
-namespace {
-std::atomic<std::size_t> gAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
 // Allocations per processed item since `before`.
-void ReportAllocations(benchmark::State& state, std::size_t before, double itemsPerIteration) {
-    const double allocations = static_cast<double>(gAllocations.load(std::memory_order_relaxed) - before);
+void ReportAllocations(benchmark::State& state, std::uint64_t before, double itemsPerIteration) {
+    const double allocations = static_cast<double>(HeapAllocations() - before);
     state.counters["allocs_per_sentence"] =
         allocations / (static_cast<double>(state.iterations()) * itemsPerIteration);
 }
@@ -78,7 +65,7 @@ void BM_DecodeGga(benchmark::State& state) {
     const auto& lines = LogSentences().gga;
     Decoding d;
     std::size_t i = 0;
-    const std::size_t before = gAllocations.load();
+    const std::uint64_t before = HeapAllocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(d.Gga(lines[i]));
         if (++i == lines.size()) i = 0;
@@ -93,7 +80,7 @@ void BM_DecodeRmc(benchmark::State& state) {
     Decoding d;
     d.Gga(kGga);
     std::size_t i = 0;
-    const std::size_t before = gAllocations.load();
+    const std::uint64_t before = HeapAllocations();
     for (auto _ : state) {
         d.state.utcHour = 12;  // the RMC makes the hour local in place
         benchmark::DoNotOptimize(d.Rmc(lines[i]));
@@ -116,7 +103,7 @@ void BM_DecodeAcceptedFix(benchmark::State& state) {
     }
     Decoding d;
     std::size_t i = 0;
-    const std::size_t before = gAllocations.load();
+    const std::uint64_t before = HeapAllocations();
     for (auto _ : state) {
         benchmark::DoNotOptimize(d.Gga(fixes[i].first));
         benchmark::DoNotOptimize(d.Rmc(fixes[i].second));

@@ -101,9 +101,9 @@ struct TargetSlot {
     std::atomic<std::int32_t> active{0};  // nonzero while armed
 };
 
-// Slot 0: the map target; slots 1..20: the named vertices of the selected trail.
+// Entry 0: the map target; entries 1..20: the named vertices of the selected trail.
 struct TargetList {
-    std::array<TargetSlot, 21> slots;
+    std::array<TargetSlot, 21> entries;
     std::atomic<std::uint32_t> armedTrailCount{0};  // 0..20 trail slots filled
 };
 constexpr std::uint32_t kMaxArmedTrailSlots = 20;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/records.h"
+#include "map/maker/map_writer.h"
 #include "map/map_file.h"
-#include "map/map_writer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "map/map_report.h"
+#include "map/maker/map_report.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DescribeMapFile({data, size});

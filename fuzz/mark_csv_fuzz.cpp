@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "map/mark_csv.h"
+#include "map/maker/mark_csv.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ParseMarkCsv({data, size});

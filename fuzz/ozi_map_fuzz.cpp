@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "map/ozi_calibration.h"
+#include "map/maker/ozi_calibration.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     ParseOziMap({data, size});

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -40,20 +41,27 @@ struct ChunkBuffer {
     std::array<std::uint8_t, Size> bytes{};
     std::size_t next = 0, filled = 0;
 
-    bool Take(std::uint8_t& byte) {
-        if (next >= filled) return false;
-        byte = bytes[next++];
-        return true;
-    }
-    // One read(2) into the buffer; the result of read, the first byte taken.
-    ssize_t Fill(int fd, std::uint8_t& byte) {
+    bool Empty() const { return next >= filled; }
+    std::span<const std::uint8_t> Held() const { return {bytes.data() + next, filled - next}; }
+    void Consume(std::size_t count) { next += std::min(count, filled - next); }
+    // One read(2) into the empty buffer; the result of read.
+    ssize_t Fill(int fd) {
         const ssize_t got = ::read(fd, bytes.data(), bytes.size());
         filled = got > 0 ? static_cast<std::size_t>(got) : 0;
         next = 0;
-        Take(byte);
         return got;
     }
 };
+
+// Read of one byte over a source's Peek and Consume.
+ReadResult TakeOne(ByteSource& source, std::uint8_t& byte) {
+    std::span<const std::uint8_t> bytes;
+    const ReadResult result = source.Peek(bytes);
+    if (result != ReadResult::Byte) return result;
+    byte = bytes.front();
+    source.Consume(1);
+    return ReadResult::Byte;
+}
 
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
@@ -119,6 +127,7 @@ public:
 
     PortOpenResult Open() {
         ClosePort();
+        if (options_.resolveAgain) target_ = options_.resolveAgain();
         if (target_.kind == PortKind::Gpsd) {
             fd_ = ConnectGpsd(options_.gpsd);
             return fd_ >= 0 ? PortOpenResult::Opened : PortOpenResult::OpenFailed;
@@ -140,8 +149,18 @@ public:
         return PortOpenResult::Opened;
     }
 
-    ReadResult Read(std::uint8_t& byte) override {
-        if (buffer_.Take(byte)) return ReadResult::Byte;
+    ReadResult Read(std::uint8_t& byte) override { return TakeOne(*this, byte); }
+    void Consume(std::size_t count) override { buffer_.Consume(count); }
+
+    ReadResult Peek(std::span<const std::uint8_t>& bytes) override {
+        const ReadResult result = FillIfEmpty();
+        if (result == ReadResult::Byte) bytes = buffer_.Held();
+        return result;
+    }
+
+private:
+    ReadResult FillIfEmpty() {
+        if (!buffer_.Empty()) return ReadResult::Byte;
         if (fd_ < 0) {
             if (!options_.reconnect) return ReadResult::Ended;
             // Lost the device: look for it again once a second.
@@ -155,7 +174,7 @@ public:
             DrainWake();
             return ReadResult::TimedOut;
         }
-        const ssize_t got = buffer_.Fill(fd_, byte);
+        const ssize_t got = buffer_.Fill(fd_);
         if (got > 0) return ReadResult::Byte;
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) return ReadResult::TimedOut;
         if (got == 0 && plainFile_) {
@@ -168,6 +187,7 @@ public:
         return options_.reconnect ? ReadResult::Failed : ReadResult::Ended;
     }
 
+public:
     void Wake() override {
         const std::uint64_t one = 1;
         [[maybe_unused]] ssize_t ignored = ::write(wake_, &one, sizeof one);
@@ -210,13 +230,17 @@ public:
     ~StreamSource() override {
         if (owned_) CloseFd(fd_);
     }
-    ReadResult Read(std::uint8_t& byte) override {
-        if (buffer_.Take(byte)) return ReadResult::Byte;
-        const ssize_t got = buffer_.Fill(fd_, byte);
-        if (got > 0) return ReadResult::Byte;
-        // An interrupted read lets the caller look at its stop flag.
-        if (got < 0 && errno == EINTR) return ReadResult::TimedOut;
-        return ReadResult::Ended;
+    ReadResult Read(std::uint8_t& byte) override { return TakeOne(*this, byte); }
+    void Consume(std::size_t count) override { buffer_.Consume(count); }
+    ReadResult Peek(std::span<const std::uint8_t>& bytes) override {
+        if (buffer_.Empty()) {
+            const ssize_t got = buffer_.Fill(fd_);
+            // An interrupted read lets the caller look at its stop flag.
+            if (got < 0 && errno == EINTR) return ReadResult::TimedOut;
+            if (got <= 0) return ReadResult::Ended;
+        }
+        bytes = buffer_.Held();
+        return ReadResult::Byte;
     }
 
 private:
@@ -233,6 +257,12 @@ public:
         byte = bytes_[next_++];
         return ReadResult::Byte;
     }
+    ReadResult Peek(std::span<const std::uint8_t>& bytes) override {
+        if (next_ >= bytes_.size()) return ReadResult::Ended;
+        bytes = bytes_.subspan(next_);
+        return ReadResult::Byte;
+    }
+    void Consume(std::size_t count) override { next_ += std::min(count, bytes_.size() - next_); }
 
 private:
     std::span<const std::uint8_t> bytes_;
@@ -240,6 +270,20 @@ private:
 };
 
 }  // namespace
+
+ReadResult ByteSource::Peek(std::span<const std::uint8_t>& bytes) {
+    if (!holding_) {
+        const ReadResult result = Read(held_);
+        if (result != ReadResult::Byte) return result;
+        holding_ = true;
+    }
+    bytes = {&held_, 1};
+    return ReadResult::Byte;
+}
+
+void ByteSource::Consume(std::size_t count) {
+    if (count > 0) holding_ = false;
+}
 
 std::string_view BuiltInPortDevice(int portNumber) {
     if (portNumber < 1 || portNumber > static_cast<int>(kBuiltInPorts.size())) return {};
@@ -277,8 +321,10 @@ std::unique_ptr<ByteSource> OpenPortSource(const PortTarget& target, const PortO
                                            PortOpenResult& result) {
     auto source = std::make_unique<PortSource>(target, options);
     result = source->Open();
-    if (result != PortOpenResult::Opened) return nullptr;
-    return source;
+    if (result == PortOpenResult::Opened) return source;
+    const bool keepLooking = result == PortOpenResult::OpenFailed && options.reconnect && options.waitForDevice &&
+                             target.kind != PortKind::Unknown;
+    return keepLooking ? std::move(source) : nullptr;
 }
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path) {

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -25,7 +26,19 @@ class ByteSource {
 public:
     virtual ~ByteSource() = default;
     virtual ReadResult Read(std::uint8_t& byte) = 0;
+    // The bytes the source holds now, waiting for more as Read does when it
+    // holds none: Byte with at least one byte, or what Read would say. They
+    // stay valid until Consume or the next Peek; bytes not consumed are
+    // handed out again. The bulk path of the reader loop: sources that read
+    // in pieces give a whole piece, the rest one byte at a time through Read.
+    virtual ReadResult Peek(std::span<const std::uint8_t>& bytes);
+    // Takes the first `count` bytes of the last Peek.
+    virtual void Consume(std::size_t count);
     virtual void Wake() {}
+
+private:
+    std::uint8_t held_ = 0;  // the byte the default Peek took through Read
+    bool holding_ = false;
 };
 
 // How a port name of the settings was resolved.
@@ -72,12 +85,20 @@ struct PortOptions {
     // again once a second, so a receiver that was unplugged or a gpsd that
     // restarted comes back by itself. false: a hang-up ends the source.
     bool reconnect = true;
+    // With `reconnect`: a port that is not there at the open is looked for
+    // in the same way, so a receiver plugged in later is used; the source is
+    // returned although `result` says OpenFailed.
+    bool waitForDevice = false;
+    // Asked before each open when set: where the port leads now (a link put
+    // in the program folder after the start counts).
+    std::function<PortTarget()> resolveAgain;
 };
 
 // Opens a resolved port. A terminal gets 8 data bits, one stop bit, no
 // hardware flow control, XON/XOFF and the given speed, parity as it was;
 // a plain file or pipe in its place is read as it is (at the end of a plain
-// file the "receiver" is silent). Null unless `result` is Opened.
+// file the "receiver" is silent). Null unless `result` is Opened, or it is
+// OpenFailed for a known port with `waitForDevice` and `reconnect` set.
 std::unique_ptr<ByteSource> OpenPortSource(const PortTarget& target, const PortOptions& options,
                                            PortOpenResult& result);
 

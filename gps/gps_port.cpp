@@ -20,18 +20,21 @@ int OpenGpsPort(GpsLink& link) {
     options.baudRate = settings.baudRate;
     options.gpsd = link.gpsd;
     options.reconnect = link.reconnect;
+    options.waitForDevice = link.keepLooking;
+    options.resolveAgain = [portName, folder = link.programFolder] { return ResolvePort(portName, folder); };
     PortOpenResult result = PortOpenResult::OpenFailed;
     link.port = OpenPortSource(target, options, result);
     if (result != PortOpenResult::Opened) {
-        link.port.reset();
-        link.running.store(false);
         Tell(link, result == PortOpenResult::SetupFailed ? kPortSetupFailedText : kPortOpenFailedText);
-        return 0;
+        if (!link.port) {
+            link.running.store(false);
+            return 0;
+        }
     }
     link.running.store(true, std::memory_order_release);
     link.readerEnded.store(false);
     link.reader = std::thread(GpsReaderThread, std::ref(link));
-    return 1;
+    return result == PortOpenResult::Opened ? 1 : 0;
 }
 
 void CloseGpsPort(GpsLink& link) {

@@ -33,6 +33,10 @@ struct GpsLink {
     std::string programFolder;      // where "COMn:" links are looked for
     GpsdAddress gpsd;
     bool reconnect = true;          // false: a hang-up ends the reader (the recorder at end of a replay)
+    // After "통신포트 열기 실패" a reader still runs and looks for the port
+    // once a second, as after a hang-up: a receiver plugged in later is used
+    // without a restart, and the failure is told only that once.
+    bool keepLooking = true;
     ReaderHooks hooks;
     ShowMessageHook showMessage;    // the port failures, caption "확인"
 
@@ -45,7 +49,8 @@ struct GpsLink {
 };
 
 // Opens the port of the settings and starts the reader. 1 on success; 0
-// after "통신포트 열기 실패" (no such port, no access, gpsd not listening) or
+// after "통신포트 열기 실패" (no such port, no access, gpsd not listening;
+// with `keepLooking` the reader starts anyway and waits for the port) or
 // "SetCommState false" (line settings refused; the port is closed again).
 int OpenGpsPort(GpsLink& link);
 

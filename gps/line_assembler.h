@@ -16,6 +16,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 inline constexpr std::size_t kLineBufferBytes = 256;
@@ -29,6 +30,11 @@ struct LineAssembler {
 
 // Stores one byte; true when this byte completes the line.
 bool PushLineByte(LineAssembler& assembler, std::uint8_t byte);
+
+// Stores bytes from the front of `bytes` as PushLineByte would one by one,
+// up to and including the one that completes the line. Returns how many it
+// took; `complete` tells whether the line is complete.
+std::size_t PushLineBytes(LineAssembler& assembler, std::span<const std::uint8_t> bytes, bool& complete);
 
 // Terminates the completed line and returns its text (up to the first NUL).
 // The next PushLineByte starts a new line at the buffer's first byte.

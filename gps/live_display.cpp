@@ -129,7 +129,7 @@ AlarmEvent CheckApproachAlarm(TargetList& targets, int& lastAlarmSlot, std::atom
                               double lon, double lat) {
     const std::uint32_t last = std::min(targets.armedTrailCount.load(), kMaxArmedTrailSlots);
     for (std::uint32_t i = 0; i <= last; ++i) {
-        TargetSlot& slot = targets.slots[i];
+        TargetSlot& slot = targets.entries[i];
         if (!slot.active.load()) continue;
         if (HorizontalDistance(lon, lat, slot.lon.load(), slot.lat.load()) < kAlarmDistance) {
             alarmRepeat.store(1);
@@ -138,8 +138,8 @@ AlarmEvent CheckApproachAlarm(TargetList& targets, int& lastAlarmSlot, std::atom
             return AlarmEvent::Approach;
         }
     }
-    if (lastAlarmSlot >= 0 && lastAlarmSlot < static_cast<int>(targets.slots.size())) {
-        const TargetSlot& slot = targets.slots[static_cast<std::size_t>(lastAlarmSlot)];
+    if (lastAlarmSlot >= 0 && lastAlarmSlot < static_cast<int>(targets.entries.size())) {
+        const TargetSlot& slot = targets.entries[static_cast<std::size_t>(lastAlarmSlot)];
         if (HorizontalDistance(lon, lat, slot.lon.load(), slot.lat.load()) > kAlarmDistance) {
             lastAlarmSlot = -1;
             return AlarmEvent::Departure;

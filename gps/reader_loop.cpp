@@ -42,10 +42,10 @@ ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, c
     while (running.load(std::memory_order_acquire)) {
         bool complete = false;
         while (!complete) {
-            std::uint8_t byte = 0;
-            const ReadResult result = source.Read(byte);
+            std::span<const std::uint8_t> bytes;
+            const ReadResult result = source.Peek(bytes);
             if (result == ReadResult::Byte) {
-                complete = PushLineByte(loop.assembler, byte);
+                source.Consume(PushLineBytes(loop.assembler, bytes, complete));
             } else if (result == ReadResult::Ended) {
                 stop = ReaderStop::SourceEnded;
                 break;

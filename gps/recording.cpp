@@ -1,10 +1,12 @@
 #include "gps/recording.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstring>
 
 #include "core/cp949.h"
 #include "core/device_path.h"
@@ -32,15 +34,39 @@ bool WriteAll(const Recorder& recorder, int fd, std::string_view& bytes) {
     return true;
 }
 
-// Tells the user of a write error without making the caller wait for the answer.
-void TellWriteError(Recorder& recorder) {
-    if (!recorder.showMessage || recorder.noticeOpen.exchange(true)) return;
+// Shows an error over the main window without making the caller wait for
+// the answer; errors that come while one is shown follow it in order.
+void TellError(Recorder& recorder, std::string text) {
+    if (!recorder.showMessage) return;
     std::lock_guard guard(recorder.noticeLock);
-    if (recorder.notice.joinable()) recorder.notice.join();  // the previous notice was answered
+    recorder.noticeTexts.push_back(std::move(text));
+    if (recorder.noticeOpen.load()) return;  // the notice thread shows it next
+    if (recorder.notice.joinable()) recorder.notice.join();  // the previous notices were answered
+    recorder.noticeOpen.store(true);
     recorder.notice = std::thread([&recorder] {
-        recorder.showMessage(kWriteErrorText, kCaptionError);
-        recorder.noticeOpen.store(false);
+        for (;;) {
+            std::string text;
+            {
+                std::lock_guard guard(recorder.noticeLock);
+                if (recorder.noticeTexts.empty()) {
+                    recorder.noticeOpen.store(false);
+                    return;
+                }
+                text = std::move(recorder.noticeTexts.front());
+                recorder.noticeTexts.pop_front();
+            }
+            recorder.showMessage(text, kCaptionError);
+        }
     });
+}
+
+void TellWriteError(Recorder& recorder) { TellError(recorder, std::string(kWriteErrorText)); }
+
+void ArmRetriesAfterTrackFailure(Recorder& recorder);
+
+bool PathExists(const std::string& path) {
+    struct stat info{};
+    return ::lstat(path.c_str(), &info) == 0;
 }
 
 // A write that failed because the descriptor no longer leads anywhere (the
@@ -60,27 +86,34 @@ void ReopenTrackFile(TrackFile& file) {
     if (::lseek(fd, 0, SEEK_END) == 0) file.backlog.insert(0, kTrackHeader);
 }
 
+// Hands the backlog to the OS; false when some of it stays.
+bool FlushBacklog(Recorder& recorder) {
+    TrackFile& file = recorder.file;
+    std::string_view rest = file.backlog;
+    bool flushed = WriteAll(recorder, file.fd, rest);
+    file.backlog.erase(0, file.backlog.size() - rest.size());
+    if (!flushed && DescriptorIsDead(errno) && !file.path.empty()) {
+        ReopenTrackFile(file);
+        rest = file.backlog;
+        flushed = WriteAll(recorder, file.fd, rest);
+        file.backlog.erase(0, file.backlog.size() - rest.size());
+    }
+    return flushed;
+}
+
 // Appends `text` to the track file; file.lock held. Bytes the OS refuses
 // stay in the backlog, in order, and go out first on the next append.
 void AppendLocked(Recorder& recorder, std::string_view text) {
     TrackFile& file = recorder.file;
     if (file.fd < 0) return;
-    if (file.backlog.empty()) {
+    if (file.backlog.empty() && recorder.writeBehindBytes == 0) {
         std::string_view rest = text;
         if (WriteAll(recorder, file.fd, rest)) return;
         file.backlog.assign(rest);
     } else {
         file.backlog.append(text);
-        std::string_view rest = file.backlog;
-        bool flushed = WriteAll(recorder, file.fd, rest);
-        file.backlog.erase(0, file.backlog.size() - rest.size());
-        if (!flushed && DescriptorIsDead(errno) && !file.path.empty()) {
-            ReopenTrackFile(file);
-            rest = file.backlog;
-            flushed = WriteAll(recorder, file.fd, rest);
-            file.backlog.erase(0, file.backlog.size() - rest.size());
-        }
-        if (flushed) {
+        if (!file.failing && file.backlog.size() < recorder.writeBehindBytes) return;  // gathering
+        if (FlushBacklog(recorder)) {
             file.failing = false;
             return;
         }
@@ -88,105 +121,240 @@ void AppendLocked(Recorder& recorder, std::string_view text) {
     if (!file.failing) {
         file.failing = true;
         TellWriteError(recorder);
+        ArmRetriesAfterTrackFailure(recorder);
     }
 }
 
-void SetStoreScreens(Recorder& recorder, bool busy) {
-    std::lock_guard guard(recorder.busyLock);
-    const int before = recorder.backupsRunning;
-    recorder.backupsRunning += busy ? 1 : -1;
-    if (!recorder.setStoreScreenButtons) return;
-    if (busy && before == 0) recorder.setStoreScreenButtons(StoreScreenButtons::Indeterminate);
-    if (!busy && recorder.backupsRunning == 0) recorder.setStoreScreenButtons(StoreScreenButtons::Enabled);
-}
+constexpr std::size_t kBackupChunkBytes = 16384;  // lines gathered before one write(2)
+constexpr std::uint32_t kPointerBatch = 256;        // record pointers taken under one hold of a store's lock
 
-// What one backup run writes, copied when its fix started it.
-struct BackupJob {
-    BackupVariant variant = BackupVariant::A;
-    std::string path;                 // the file to create, or the existing one to extend
-    bool create = false;              // mode "w" with the header, else append
-    std::vector<Waypoint> waypoints;  // indices cursor.nextWaypoint .. count - 1
-    std::vector<TrackPoint> track;    // indices cursor.nextTrackPoint .. count - 1
-    std::uint32_t firstTrackIndex = 1;
-    BackupCursor after;               // the cursor once the run has written everything
+// Lines of one backup run, gathered into a buffer on the backup thread's
+// stack and written in pieces.
+struct BackupWriter {
+    const Recorder& recorder;
+    int fd;
+    bool ok;
+    std::array<char, kBackupChunkBytes> chunk{};
+    std::size_t used = 0;
+
+    void Flush() {
+        std::string_view rest(chunk.data(), used);
+        ok = ok && WriteAll(recorder, fd, rest);
+        used = 0;
+    }
+    void Put(std::string_view line) {
+        if (used + line.size() > chunk.size()) Flush();
+        if (line.size() > chunk.size()) {
+            std::string_view rest = line;
+            ok = ok && WriteAll(recorder, fd, rest);
+            return;
+        }
+        std::memcpy(chunk.data() + used, line.data(), line.size());
+        used += line.size();
+    }
 };
 
-void RunBackup(Recorder& recorder, BackupJob job) {
-    SetStoreScreens(recorder, true);
-    BackupState& state = recorder.backups[static_cast<int>(job.variant)];
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (job.create ? O_TRUNC : O_APPEND);
-    const int fd = job.path.empty() ? -1 : ::open(job.path.c_str(), flags, 0666);
-    bool ok = fd >= 0;
-    auto put = [&](const std::string& line) {
-        std::string_view rest = line;
-        ok = ok && WriteAll(recorder, fd, rest);
-    };
-    if (ok && job.create) {
-        put(std::string(kTrackHeaderFirst));
-        put(std::string(kTrackHeaderSecond));
-    }
-    for (const Waypoint& point : job.waypoints) put(FormatBackupPointLine(point));
-    for (std::size_t k = 0; k < job.track.size() && ok; ++k) {
-        put(FormatBackupTrackLine(job.track[k]));
-        if ((job.firstTrackIndex + k) % kBackupYieldLines == 0) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(kBackupYieldMs));
+// Calls write(record) for the records [from, to) of a store. Their
+// pointers are taken under the store's lock (the pointer array may move as
+// the store grows); the records themselves never move, and below the count
+// a run was started at no thread changes them.
+template <typename Record, typename Write>
+void ForEachBackupRecord(PointerStore<Record>& store, std::uint32_t from, std::uint32_t to, Write&& write) {
+    std::array<const Record*, kPointerBatch> batch{};
+    for (std::uint32_t first = from; first < to;) {
+        const std::uint32_t n = std::min(to - first, kPointerBatch);
+        {
+            std::lock_guard guard(store.lock);
+            for (std::uint32_t k = 0; k < n; ++k) batch[k] = &StoreAt(store, first + k);
         }
+        for (std::uint32_t k = 0; k < n; ++k) write(first + k, *batch[k]);
+        first += n;
     }
-    if (fd >= 0 && ::close(fd) != 0) ok = false;
-    if (ok) {
-        state.path = job.path;
-        state.onDisk = job.path;
-        state.cursor = job.after;
-    } else {
-        // Nothing half-known is built on: the next run writes the file whole.
-        // A file it extended stays on disk until then (the deletion of the
-        // hike's files must still find it).
-        if (job.create && fd >= 0) ::unlink(job.path.c_str());
-        else if (fd >= 0) state.onDisk = job.path;
-        state.path.clear();
-        state.cursor = BackupCursor{};
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(kBackupButtonsHoldMs));
-    SetStoreScreens(recorder, false);
 }
 
-void StartBackup(Recorder& recorder, Hike& hike, const Settings& settings, BackupVariant variant) {
-    std::lock_guard backupGuard(recorder.backupLock);
-    if (recorder.backupsStopped) return;
-    BackupState& state = recorder.backups[static_cast<int>(variant)];
-    if (state.run.joinable()) state.run.join();  // one run at a time per file
+enum class BackupOutcome { NotOpened, Failed, Written };
 
-    BackupJob job;
-    job.variant = variant;
-    job.create = state.path.empty();
-    if (job.create) {
-        const char* prefix = variant == BackupVariant::A ? "Bex10A" : "Bex10B";
-        job.path = StorageFilePath(recorder.storageRoot, settings.storageFolder,
-                                   HikeFileName(prefix, recorder.stamp));
-    } else {
-        job.path = state.path;
+// Writes one run into its file: Written when every byte reached the OS.
+BackupOutcome WriteBackupRun(Recorder& recorder, Hike& hike, const std::string& path, bool create, const BackupCursor& from,
+                    const BackupJob& job) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (create ? O_TRUNC : O_APPEND);
+    const int fd = path.empty() ? -1 : ::open(path.c_str(), flags, 0666);
+    if (fd < 0) return BackupOutcome::NotOpened;
+    BackupWriter out{recorder, fd, true};
+    TrackLineBuffer line;
+    if (create) out.Put(kTrackHeader);
+    ForEachBackupRecord(hike.stores.waypoints, from.nextWaypoint, job.waypointCount,
+                        [&](std::uint32_t, const Waypoint& point) { out.Put(FormatBackupPointLine(point, line)); });
+    ForEachBackupRecord(hike.stores.trackPoints, from.nextTrackPoint, job.trackCount,
+                        [&](std::uint32_t i, const TrackPoint& point) {
+                            if (!out.ok) return;
+                            out.Put(FormatBackupTrackLine(point, line));
+                            if (i % kBackupYieldLines == 0 && recorder.backupYield.count() > 0) {
+                                out.Flush();  // what was written before the rest is on its way
+                                std::this_thread::sleep_for(recorder.backupYield);
+                            }
+                        });
+    out.Flush();
+    if (::close(fd) != 0) out.ok = false;
+    return out.ok ? BackupOutcome::Written : BackupOutcome::Failed;
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Runs one job on the backup thread; backupLock is held on entry and exit,
+// not while the file is written.
+void RunBackup(Recorder& recorder, Hike& hike, std::unique_lock<std::mutex>& lock, const BackupJob& job) {
+    BackupState& state = recorder.backups[static_cast<int>(job.variant)];
+    const bool create = state.path.empty();
+    std::string path = state.path;
+    if (create) {
+        const char* prefix = job.variant == BackupVariant::A ? "Bex10A" : "Bex10B";
+        path = StorageFilePath(recorder.storageRoot, job.storageFolder.data(), HikeFileName(prefix, recorder.stamp, recorder.stampSequence));
     }
-    const BackupCursor from = job.create ? BackupCursor{} : state.cursor;
-    {
+    const BackupCursor from = create ? BackupCursor{} : state.cursor;
+    lock.unlock();
+    const BackupOutcome outcome = WriteBackupRun(recorder, hike, path, create, from, job);
+    const bool ok = outcome == BackupOutcome::Written;
+    if (outcome == BackupOutcome::Failed && create) ::unlink(path.c_str());  // nothing half-written stays behind
+    std::string failedName = ok ? std::string() : FileNameOf(path);
+    lock.lock();
+    if (ok) {
+        state.path = path;
+        state.onDisk = path;
         // Strictly below the counts: the newest TrackPoint still follows the
         // live position, and the newest Waypoint waits for the next run.
-        std::lock_guard guard(hike.stores.waypoints.lock);
-        const std::uint32_t count = hike.stores.waypoints.count.load(std::memory_order_relaxed);
-        for (std::uint32_t i = from.nextWaypoint; i < count; ++i) {
-            job.waypoints.push_back(StoreAt(hike.stores.waypoints, i));
-        }
-        job.after.nextWaypoint = std::max(count, from.nextWaypoint);
+        state.cursor = {std::max(job.trackCount, from.nextTrackPoint), std::max(job.waypointCount, from.nextWaypoint)};
+        state.told = false;
+        if (state.retry == BackupRetry::NextWrite) recorder.retriesArmed.fetch_sub(1, std::memory_order_relaxed);
+        state.retry = BackupRetry::None;
+        return;
     }
+    // Nothing half-known is built on: the next run writes the file whole,
+    // header first. A file it extended stays on disk until then (the deletion
+    // of the hike's files must still find it).
+    if (!create && outcome == BackupOutcome::Failed) state.onDisk = path;
+    state.path.clear();
+    state.cursor = BackupCursor{};
+    // Tried again at the track file's next good write; a retry that fails
+    // while the track file was written fine points at the backup file
+    // itself, which then waits for its usual count.
+    const bool giveUpUntilCount = job.retry && !state.trackFailedSinceRetry;
+    if (state.retry == BackupRetry::None) {
+        state.retry = giveUpUntilCount ? BackupRetry::RegularRun : BackupRetry::NextWrite;
+        if (state.retry == BackupRetry::NextWrite) recorder.retriesArmed.fetch_add(1, std::memory_order_release);
+    }
+    if (!state.told) {
+        state.told = true;
+        lock.unlock();
+        TellError(recorder, FormatC(kBackupWriteErrorFormat, failedName.c_str()));
+        lock.lock();
+    }
+}
+
+void SetButtons(Recorder& recorder, std::unique_lock<std::mutex>& lock, StoreScreenButtons buttons) {
+    lock.unlock();
+    recorder.setStoreScreenButtons(buttons);
+    lock.lock();
+}
+
+// The backup thread: the runs in the order they were started. The three
+// buttons turn indeterminate with the first run and come back a second
+// after the last one ended, unless another starts meanwhile; that hold is
+// the buttons' own and keeps no run waiting.
+void BackupThread(Recorder& recorder, Hike& hike) {
+    std::unique_lock lock(recorder.backupLock);
+    for (;;) {
+        if (recorder.queueSize == 0) {
+            if (recorder.buttonsHeld) {
+                const auto until = recorder.lastBackupEnd + std::chrono::milliseconds(kBackupButtonsHoldMs);
+                recorder.backupWake.wait_until(lock, until, [&] {
+                    return recorder.queueSize > 0 || recorder.backupsStopped;
+                });
+                if (recorder.queueSize > 0) continue;
+                recorder.buttonsHeld = false;
+                SetButtons(recorder, lock, StoreScreenButtons::Enabled);
+                recorder.backupWake.notify_all();
+                continue;
+            }
+            if (recorder.backupsStopped) return;
+            recorder.backupWake.wait(lock, [&] { return recorder.queueSize > 0 || recorder.backupsStopped; });
+            continue;
+        }
+        const BackupJob job = recorder.backupQueue[recorder.queueHead];
+        recorder.queueHead = (recorder.queueHead + 1) % recorder.backupQueue.size();
+        --recorder.queueSize;
+        recorder.backupRunning = true;
+        recorder.backupWake.notify_all();  // room in the queue
+        if (!recorder.buttonsHeld && recorder.setStoreScreenButtons) {
+            recorder.buttonsHeld = true;
+            SetButtons(recorder, lock, StoreScreenButtons::Indeterminate);
+        }
+        RunBackup(recorder, hike, lock, job);
+        recorder.backupRunning = false;
+        recorder.lastBackupEnd = std::chrono::steady_clock::now();
+        recorder.backupWake.notify_all();
+    }
+}
+
+// Reader thread: queues a run fixed at the current counts.
+void StartBackup(Recorder& recorder, Hike& hike, const Settings& settings, BackupVariant variant, bool retry) {
+    BackupJob job;
+    job.variant = variant;
+    job.retry = retry;
+    std::copy(std::begin(settings.storageFolder), std::end(settings.storageFolder), job.storageFolder.begin());
+    job.storageFolder.back() = u'\0';
+    job.waypointCount = StoreCount(hike.stores.waypoints);
+    job.trackCount = StoreCount(hike.stores.trackPoints);
+
+    std::unique_lock lock(recorder.backupLock);
+    if (recorder.backupsStopped) return;
+    // Full only when the card takes far longer than the runs come.
+    recorder.backupWake.wait(lock, [&] {
+        return recorder.queueSize < recorder.backupQueue.size() || recorder.backupsStopped;
+    });
+    if (recorder.backupsStopped) return;
+    recorder.backupQueue[(recorder.queueHead + recorder.queueSize) % recorder.backupQueue.size()] = job;
+    ++recorder.queueSize;
+    if (!recorder.backupThread.joinable()) {
+        recorder.backupThread = std::thread(BackupThread, std::ref(recorder), std::ref(hike));
+    }
+    recorder.backupWake.notify_all();
+}
+
+// The track file started failing: a retry that is on its way may fail with
+// it, and must then be tried again when the card is back.
+void ArmRetriesAfterTrackFailure(Recorder& recorder) {
+    std::lock_guard guard(recorder.backupLock);
+    for (BackupState& state : recorder.backups) {
+        state.trackFailedSinceRetry = true;
+        if (state.retry == BackupRetry::RegularRun) {
+            state.retry = BackupRetry::NextWrite;
+            recorder.retriesArmed.fetch_add(1, std::memory_order_release);
+        }
+    }
+}
+
+// Reader thread, after a track line reached the card: the backups whose
+// run failed are run again now, holding everything recorded so far.
+void StartRetries(Recorder& recorder, Hike& hike, const Settings& settings) {
+    bool wanted[2] = {false, false};
     {
-        std::lock_guard guard(hike.stores.trackPoints.lock);
-        const std::uint32_t count = hike.stores.trackPoints.count.load(std::memory_order_relaxed);
-        for (std::uint32_t i = from.nextTrackPoint; i < count; ++i) {
-            job.track.push_back(StoreAt(hike.stores.trackPoints, i));
+        std::lock_guard guard(recorder.backupLock);
+        for (int v = 0; v < 2; ++v) {
+            BackupState& state = recorder.backups[v];
+            if (state.retry != BackupRetry::NextWrite) continue;
+            state.retry = BackupRetry::None;
+            state.trackFailedSinceRetry = false;
+            recorder.retriesArmed.fetch_sub(1, std::memory_order_relaxed);
+            wanted[v] = true;
         }
-        job.firstTrackIndex = from.nextTrackPoint;
-        job.after.nextTrackPoint = std::max(count, from.nextTrackPoint);
     }
-    state.run = std::thread(RunBackup, std::ref(recorder), std::move(job));
+    for (int v = 0; v < 2; ++v) {
+        if (wanted[v]) StartBackup(recorder, hike, settings, static_cast<BackupVariant>(v), true);
+    }
 }
 
 }  // namespace
@@ -198,9 +366,11 @@ std::string StorageFilePath(const std::string& storageRoot, const char16_t* stor
     return host ? host->string() : std::string();
 }
 
-std::string HikeFileName(std::string_view prefix, const HikeStart& start) {
-    return std::string(prefix) + FormatC("-%4d%02d%02d%02d%02d.bxt", start.year, start.month, start.day,
-                                         start.hour, start.minute);
+std::string HikeFileName(std::string_view prefix, const HikeStart& start, int sequence) {
+    std::string name = std::string(prefix) + FormatC("-%4d%02d%02d%02d%02d", start.year, start.month, start.day,
+                                                     start.hour, start.minute);
+    if (sequence > 1) name += FormatC("-%d", sequence);
+    return name + ".bxt";
 }
 
 CreateTrackResult CreateTrackFile(Recorder& recorder, Hike& hike, const Settings& settings,
@@ -210,14 +380,28 @@ CreateTrackResult CreateTrackFile(Recorder& recorder, Hike& hike, const Settings
     std::unique_lock guard(file.lock);
     if (file.fd >= 0) return CreateTrackResult::AlreadyOpen;
     recorder.stamp = hike.start;
-    file.path = StorageFilePath(recorder.storageRoot, settings.storageFolder, HikeFileName("Vorneka", hike.start));
-    file.fd = file.path.empty() ? -1 : ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // An earlier hike of the same minute (a restart after a crash) is kept:
+    // this one takes the next free name, and its backups follow it.
+    file.fd = -1;
+    for (int sequence = 1; sequence <= kMaxHikeFileSequence && file.fd < 0; ++sequence) {
+        auto pathOf = [&](std::string_view prefix) {
+            return StorageFilePath(recorder.storageRoot, settings.storageFolder,
+                                   HikeFileName(prefix, hike.start, sequence));
+        };
+        file.path = pathOf("Vorneka");
+        if (file.path.empty()) break;
+        if (PathExists(pathOf("Bex10A")) || PathExists(pathOf("Bex10B"))) continue;
+        file.fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (file.fd >= 0) recorder.stampSequence = sequence;
+        if (file.fd < 0 && errno != EEXIST) break;
+    }
     if (file.fd < 0) {
         file.path.clear();
         guard.unlock();
         if (recorder.showMessage) recorder.showMessage(kTrackFileErrorText, kCaptionError);
         return CreateTrackResult::Failed;
     }
+    if (recorder.writeBehindBytes > 0) file.backlog.reserve(recorder.writeBehindBytes + sizeof(TrackLineBuffer));
     AppendLocked(recorder, kTrackHeaderFirst);
     AppendLocked(recorder, kTrackHeaderSecond);
     file.open.store(true, std::memory_order_release);
@@ -226,10 +410,13 @@ CreateTrackResult CreateTrackFile(Recorder& recorder, Hike& hike, const Settings
 
 void RecordFix(Recorder& recorder, Hike& hike, GpsFix& fix, const Settings& settings) {
     bool written = false;
+    bool reachedCard = false;
     if (recorder.file.open.load(std::memory_order_acquire) && fix.fixChanged != 0) {
+        TrackLineBuffer line;
         std::lock_guard guard(recorder.file.lock);
         written = recorder.file.open.load(std::memory_order_relaxed);  // not closed meanwhile
-        if (written) AppendLocked(recorder, FormatTrackLine(fix));
+        if (written) AppendLocked(recorder, FormatTrackLine(fix, line));
+        reachedCard = written && !recorder.file.failing;
     }
     if (written) {
         hike.fixesSinceTouch.fetch_add(1, std::memory_order_relaxed);
@@ -244,8 +431,11 @@ void RecordFix(Recorder& recorder, Hike& hike, GpsFix& fix, const Settings& sett
                 CopyField(point.timeText, FieldText(fix.timeText));
             });
         }
-        if ((n + kBackupAOffset) % kBackupPeriod == 0) StartBackup(recorder, hike, settings, BackupVariant::A);
-        if (n % kBackupPeriod == 0) StartBackup(recorder, hike, settings, BackupVariant::B);
+        if ((n + kBackupAOffset) % kBackupPeriod == 0) StartBackup(recorder, hike, settings, BackupVariant::A, false);
+        if (n % kBackupPeriod == 0) StartBackup(recorder, hike, settings, BackupVariant::B, false);
+        if (reachedCard && recorder.retriesArmed.load(std::memory_order_acquire) > 0) {
+            StartRetries(recorder, hike, settings);
+        }
     }
     fix.fixChanged = 1;
 }
@@ -253,21 +443,26 @@ void RecordFix(Recorder& recorder, Hike& hike, GpsFix& fix, const Settings& sett
 void QueuePointLine(Recorder& recorder, std::string line) {
     std::lock_guard guard(recorder.pendingLock);
     recorder.pendingPoints.push_back(std::move(line));
+    recorder.pendingCount.store(recorder.pendingPoints.size(), std::memory_order_release);
 }
 
 void WritePendingPoints(Recorder& recorder) {
+    // Every line and every silent second passes here: nothing is built
+    // until a point is waiting.
+    if (recorder.pendingCount.load(std::memory_order_acquire) == 0) return;
     if (!recorder.file.open.load(std::memory_order_acquire)) return;
-    std::deque<std::string> lines;
+    std::deque<std::string>& lines = recorder.writingPoints;
     {
         std::lock_guard guard(recorder.pendingLock);
-        if (recorder.pendingPoints.empty()) return;
         lines.swap(recorder.pendingPoints);
+        recorder.pendingCount.store(0, std::memory_order_release);
     }
     std::lock_guard guard(recorder.file.lock);
     for (std::string& line : lines) {
         line += '\n';
         AppendLocked(recorder, line);
     }
+    lines.clear();
 }
 
 std::size_t PendingPointCount(Recorder& recorder) {
@@ -279,12 +474,16 @@ std::uint32_t RecordedFixCount(const Recorder& recorder) {
     return recorder.recordedFixCount.load(std::memory_order_relaxed);
 }
 
+// Lets the runs started so far end, then the backup thread.
 static void StopBackups(Recorder& recorder) {
-    std::lock_guard guard(recorder.backupLock);
-    recorder.backupsStopped = true;
-    for (BackupState& backup : recorder.backups) {
-        if (backup.run.joinable()) backup.run.join();
+    std::thread thread;
+    {
+        std::lock_guard guard(recorder.backupLock);
+        recorder.backupsStopped = true;
+        thread = std::move(recorder.backupThread);
     }
+    recorder.backupWake.notify_all();
+    if (thread.joinable()) thread.join();
 }
 
 bool FlushTrackFile(Recorder& recorder) {
@@ -305,7 +504,7 @@ bool CloseTrackFile(Recorder& recorder, bool writeEndLine) {
     if (writeEndLine) AppendLocked(recorder, kTrackEnd);
     bool ok = file.backlog.empty();
     if (!ok) {
-        std::string_view rest = file.backlog;  // one last try
+        std::string_view rest = file.backlog;  // gathered lines, or one last try
         ok = WriteAll(recorder, file.fd, rest);
     }
     if (::close(file.fd) != 0) ok = false;
@@ -328,19 +527,24 @@ void DeleteHikeFiles(Recorder& recorder) {
 }
 
 void WaitForBackups(Recorder& recorder) {
-    std::lock_guard guard(recorder.backupLock);
-    for (BackupState& backup : recorder.backups) {
-        if (backup.run.joinable()) backup.run.join();
-    }
+    std::unique_lock lock(recorder.backupLock);
+    recorder.backupWake.wait(lock, [&] {
+        return recorder.queueSize == 0 && !recorder.backupRunning && !recorder.buttonsHeld;
+    });
 }
 
 void FinishRecorder(Recorder& recorder, bool waitForNotice) {
     StopBackups(recorder);
-    std::lock_guard guard(recorder.noticeLock);
-    if (!recorder.notice.joinable()) return;
+    std::thread notice;
+    {
+        // The notice thread takes the lock itself to see whether more waits.
+        std::lock_guard guard(recorder.noticeLock);
+        notice = std::move(recorder.notice);
+    }
+    if (!notice.joinable()) return;
     if (waitForNotice || !recorder.noticeOpen.load()) {
-        recorder.notice.join();
+        notice.join();
     } else {
-        recorder.notice.detach();  // it ends on its own once answered
+        notice.detach();  // it ends on its own once answered
     }
 }

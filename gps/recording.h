@@ -9,14 +9,20 @@
 //   DeleteHikeFiles; `TrackFile::lock` keeps them apart from the reader's
 //   appends, so a close never cuts a line in half and no line follows the end;
 // - the registration thread calls QueuePointLine;
-// - each backup run has a thread of its own that works on a copy of the
-//   records taken on the reader thread, under the stores' locks, at the fix
-//   that started it: what a backup file holds does not depend on timing.
+// - the backup runs go, in the order they were started, to one backup
+//   thread of the recorder. A run is fixed at the fix that started it (the
+//   store counts then) and reads records below those counts, which no thread
+//   changes any more, taking their pointers under the stores' locks: what a
+//   backup file holds does not depend on timing, and the reader never waits
+//   for a backup to end.
 #pragma once
 
 #include <sys/types.h>
 
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -49,20 +55,25 @@ using WriteBytesFunction = ssize_t (*)(int fd, const void* data, std::size_t siz
 inline constexpr std::string_view kTrackFileErrorText = "화일저장 오류";
 inline constexpr std::string_view kWriteErrorText =
     "화일저장 오류: 저장카드가 가득 찼거나 빠졌습니다. 기록은 메모리에 계속되며 다시 저장을 시도합니다.";
+// A backup run that could not be written: told once until a run of that
+// file succeeds again; %s is the backup file's name.
+inline constexpr const char* kBackupWriteErrorFormat =
+    "백업화일 저장 오류: %s\n저장카드가 가득 찼거나 빠졌습니다. 궤적화일이 다시 저장되면 백업을 다시 만듭니다.";
 
 // Backups start at recorded fix 610 (A), then every 605 fixes, alternately.
 inline constexpr std::uint32_t kBackupPeriod = 1210;  // fixes between two runs of one file
 inline constexpr std::uint32_t kBackupAOffset = 600;  // A runs where (n + 600) % 1210 == 0
 inline constexpr std::uint32_t kBackupYieldLines = 300;
 inline constexpr int kBackupYieldMs = 10;
-inline constexpr int kBackupButtonsHoldMs = 1000;
+inline constexpr int kBackupButtonsHoldMs = 1000;  // the buttons come back this long after the last run ends
+inline constexpr std::size_t kBackupQueueRuns = 8;  // runs started and not yet ended; the reader waits only past this
 
 // The open file of the current hike.
 struct TrackFile {
     std::mutex lock;               // guards everything below
     int fd = -1;                   // -1 before creation, after closing and when creation failed
     std::string path;              // host path, empty until created
-    std::string backlog;           // bytes the OS has not taken yet (a full or removed card)
+    std::string backlog;           // bytes the OS has not taken yet (a full or removed card, or write-behind)
     bool failing = false;          // the user was told of a write error that has not cleared yet
     std::atomic<bool> open{false}; // set only after the header: no track line can precede it
 };
@@ -77,11 +88,29 @@ struct BackupCursor {
 
 enum class BackupVariant { A = 0, B = 1 };
 
+// When a backup file whose run failed is tried again.
+enum class BackupRetry {
+    None,        // its last run succeeded, or a retry is on its way
+    NextWrite,   // at the next fix whose track line reaches the card
+    RegularRun,  // at its usual count: a retry failed while the track file was written fine
+};
+
+// One backup run as its fix started it.
+struct BackupJob {
+    BackupVariant variant = BackupVariant::A;
+    std::uint32_t trackCount = 0;     // TrackPoint count at the fix: indices below it are written
+    std::uint32_t waypointCount = 0;  // Waypoint count at the fix
+    bool retry = false;               // started by a recovered track file, not by the count
+    std::array<char16_t, 128> storageFolder{};  // the folder a new file is made in (Settings)
+};
+
 struct BackupState {
-    BackupCursor cursor;  // reader thread between runs, the run's thread during one
-    std::string path;     // host path; empty until the file is created
+    BackupCursor cursor;  // backup thread (reader thread only before the first run)
+    std::string path;     // host path; empty until the file is created and after a failed run
     std::string onDisk;   // the file a run left on disk, written whole or not
-    std::thread run;      // the latest run; joined before the next one of this file
+    bool told = false;    // the user knows this file's runs fail
+    BackupRetry retry = BackupRetry::None;
+    bool trackFailedSinceRetry = false;  // the track file failed while a retry was on its way
 };
 
 struct Recorder {
@@ -90,23 +119,40 @@ struct Recorder {
     ShowMessageHook showMessage;
     StoreScreenButtonsHook setStoreScreenButtons;
     WriteBytesFunction writeBytes = nullptr;  // null: write(2)
+    // A backup run rests this long after every 300 track lines so that a
+    // receiver's reader gets the card; a file conversion has none and sets 0.
+    std::chrono::milliseconds backupYield{kBackupYieldMs};
+    // 0: every line goes to the OS at once (a live receiver: what was
+    // recorded survives a crash). Else lines gather up to this many bytes
+    // before one write (a file conversion, where the input keeps them).
+    std::size_t writeBehindBytes = 0;
 
     TrackFile file;
     std::atomic<std::uint32_t> recordedFixCount{0};  // track lines written since start, never reset
     HikeStart stamp;  // the hike start: stamps the backup names as it stamps the track file
+    int stampSequence = 1;  // and the track file's place among the hikes of that minute
 
-    std::mutex backupLock;       // guards backups[].run and backupsStopped
+    // The backup thread and its runs; backupLock guards everything here.
+    std::mutex backupLock;
+    std::condition_variable backupWake;  // a run queued or ended, a stop
     BackupState backups[2];
+    std::array<BackupJob, kBackupQueueRuns> backupQueue{};
+    std::size_t queueHead = 0, queueSize = 0;
+    bool backupRunning = false;  // a run is being written
+    bool buttonsHeld = false;    // the three buttons are indeterminate
+    std::chrono::steady_clock::time_point lastBackupEnd{};
+    std::thread backupThread;    // started with the first run
     bool backupsStopped = false; // the track file was closed: no further backup starts
+    std::atomic<int> retriesArmed{0};  // backups waiting for the track file's next good write
 
     std::mutex pendingLock;
     std::deque<std::string> pendingPoints;  // registered-point lines without their "\n", oldest first
-
-    std::mutex busyLock;
-    int backupsRunning = 0;  // the buttons come back when the last running backup ends
+    std::atomic<std::size_t> pendingCount{0};  // lets the reader pass by without the lock
+    std::deque<std::string> writingPoints;  // reader thread: the lines taken from the queue
 
     std::mutex noticeLock;
-    std::thread notice;                  // shows a write error without holding up the reader
+    std::thread notice;                  // shows errors without holding up the reader
+    std::deque<std::string> noticeTexts; // waiting to be shown, oldest first
     std::atomic<bool> noticeOpen{false};
 };
 
@@ -123,12 +169,18 @@ std::string StorageFilePath(const std::string& storageRoot, const char16_t* stor
                             std::string_view fileName);
 
 // "Vorneka-%4d%02d%02d%02d%02d.bxt" and its backup forms "Bex10A-..." and
-// "Bex10B-..." of the given start.
-std::string HikeFileName(std::string_view prefix, const HikeStart& start);
+// "Bex10B-..." of the given start; a later hike of the same minute
+// (`sequence` 2, 3, ...) adds "-2", "-3", ... before ".bxt".
+std::string HikeFileName(std::string_view prefix, const HikeStart& start, int sequence = 1);
+
+// How many hikes of one minute get a name of their own.
+inline constexpr int kMaxHikeFileSequence = 999;
 
 // Takes `now` as the hike start (into `hike.start` and the backup stamp),
-// then, unless the track file is already open, creates it with mode "w" in
-// the storage folder and writes the header. Window thread.
+// then, unless the track file is already open, creates it in the storage
+// folder and writes the header. An existing file is never replaced: when
+// the name of that minute, or one of its backups, is taken, the next free
+// name of the minute is used. Window thread.
 CreateTrackResult CreateTrackFile(Recorder& recorder, Hike& hike, const Settings& settings,
                                   const LocalTime& now);
 
@@ -163,7 +215,8 @@ bool CloseTrackFile(Recorder& recorder, bool writeEndLine);
 // Closes the track file without end lines and deletes it and both backups.
 void DeleteHikeFiles(Recorder& recorder);
 
-// Waits until the backup runs started so far have ended.
+// Waits until the backup runs started so far have ended and the buttons
+// are back.
 void WaitForBackups(Recorder& recorder);
 
 // Stops further backups and waits for running ones. A write-error notice

@@ -1,46 +1,156 @@
 #include "gps/track_format.h"
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
 #include "core/text.h"
 
 namespace {
 
-// Texts go through "%.*s": a record field that fills its array without a NUL
-// must not run into the bytes after it.
+// Appends to a line being built in a TrackLineBuffer. Numbers come out as
+// printf's "%W.Pf" gives them: std::to_chars with a precision rounds the
+// exact binary value the same way, without printf's cost or locale.
+struct LineWriter {
+    char* out;
+    char* end;
+
+    void Text(std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        out += text.size();
+    }
+    void Char(char c) { *out++ = c; }
+    // Width as in "%10.6f": blanks in front up to `width` characters.
+    void Fixed(double value, int precision, int width = 0) {
+        char digits[400];
+        std::size_t size = 0;
+        if (std::isfinite(value) && std::fabs(value) < 1e300) {
+            const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
+            size = static_cast<std::size_t>(result.ptr - digits);
+        } else {
+            // nan, inf and their signs as printf spells them.
+            const int made = std::snprintf(digits, sizeof digits, "%.*f", precision, value);
+            size = made > 0 ? std::min(static_cast<std::size_t>(made), sizeof digits - 1) : 0;
+        }
+        for (std::size_t k = size; k < static_cast<std::size_t>(width); ++k) *out++ = ' ';
+        Text({digits, size});
+    }
+    std::string_view Done(TrackLineBuffer& buffer) {
+        buffer.size = static_cast<std::size_t>(out - buffer.bytes.data());
+        return {buffer.bytes.data(), buffer.size};
+    }
+};
+
+LineWriter Writer(TrackLineBuffer& buffer) {
+    return {buffer.bytes.data(), buffer.bytes.data() + buffer.bytes.size()};
+}
+
+// Text fields are at most one record field long (under 70 bytes), so every
+// line fits its buffer: 400 bytes per number at most, four numbers.
+constexpr std::size_t kMaxTextField = 68;
+
+// Texts end at their first NUL, as "%.*s" ends them.
+std::string_view UpToNul(std::string_view text) { return text.substr(0, text.find('\0')); }
+std::string_view Field(std::string_view text) {
+    text = UpToNul(text);
+    return text.substr(0, std::min(text.size(), kMaxTextField));
+}
+bool FitsField(std::string_view text) { return UpToNul(text).size() <= kMaxTextField; }
 int Width(std::string_view text) { return static_cast<int>(text.size()); }
+
+std::string_view TrackLine(TrackLineBuffer& buffer, double lon, double lat, std::string_view dateText,
+                           std::string_view timeText, float altitude, const float* hdop) {
+    LineWriter line = Writer(buffer);
+    line.Text("t,");
+    line.Fixed(lon, 6, 10);
+    line.Char(',');
+    line.Fixed(lat, 6, 9);
+    line.Char(',');
+    line.Text(Field(dateText));
+    line.Char(',');
+    line.Text(Field(timeText));
+    line.Char(',');
+    line.Fixed(static_cast<double>(altitude), 1);
+    line.Char(',');
+    if (hdop != nullptr) {
+        line.Fixed(static_cast<double>(*hdop), 1);
+    } else {
+        line.Char('0');  // a backup line carries no HDOP
+    }
+    line.Char('\n');
+    return line.Done(buffer);
+}
+
+std::string_view PointLine(TrackLineBuffer& buffer, double lon, double lat, std::string_view dateText,
+                           std::string_view timeText, float altitude, std::string_view name, bool lineFeed) {
+    LineWriter line = Writer(buffer);
+    line.Text("p,");
+    line.Fixed(lon, 6);
+    line.Char(',');
+    line.Fixed(lat, 6);
+    line.Char(',');
+    line.Text(Field(dateText));
+    line.Char(',');
+    line.Text(Field(timeText));
+    line.Char(',');
+    line.Fixed(static_cast<double>(altitude), 1);
+    line.Char(',');
+    line.Text(name);
+    line.Text(lineFeed ? ",0,0,0\n" : ",0,0,0");
+    return line.Done(buffer);
+}
 
 }  // namespace
 
 std::string FormatTrackLine(double lon, double lat, std::string_view dateText,
                             std::string_view timeText, float altitude, float hdop) {
-    return FormatC("t,%10.6f,%9.6f,%.*s,%.*s,%0.1f,%0.1f\n", lon, lat, Width(dateText),
-                   dateText.data(), Width(timeText), timeText.data(),
-                   static_cast<double>(altitude), static_cast<double>(hdop));
+    if (!FitsField(dateText) || !FitsField(timeText)) {
+        return FormatC("t,%10.6f,%9.6f,%.*s,%.*s,%0.1f,%0.1f\n", lon, lat, Width(dateText), dateText.data(),
+                       Width(timeText), timeText.data(), static_cast<double>(altitude), static_cast<double>(hdop));
+    }
+    TrackLineBuffer buffer;
+    return std::string(TrackLine(buffer, lon, lat, dateText, timeText, altitude, &hdop));
 }
 
 std::string FormatTrackLine(const GpsFix& fix) {
-    return FormatTrackLine(fix.lon, fix.lat, FieldText(fix.dateText), FieldText(fix.timeText),
-                           fix.altitude, fix.hdop);
+    TrackLineBuffer buffer;
+    return std::string(FormatTrackLine(fix, buffer));
+}
+
+std::string_view FormatTrackLine(const GpsFix& fix, TrackLineBuffer& buffer) {
+    return TrackLine(buffer, fix.lon, fix.lat, FieldText(fix.dateText), FieldText(fix.timeText), fix.altitude,
+                     &fix.hdop);
 }
 
 std::string FormatBackupTrackLine(const TrackPoint& point) {
-    const std::string_view dateText = FieldText(point.dateText);
-    const std::string_view timeText = FieldText(point.timeText);
-    return FormatC("t,%10.6f,%9.6f,%.*s,%.*s,%0.1f,0\n", point.lon, point.lat, Width(dateText),
-                   dateText.data(), Width(timeText), timeText.data(),
-                   static_cast<double>(point.altitude));
+    TrackLineBuffer buffer;
+    return std::string(FormatBackupTrackLine(point, buffer));
+}
+
+std::string_view FormatBackupTrackLine(const TrackPoint& point, TrackLineBuffer& buffer) {
+    return TrackLine(buffer, point.lon, point.lat, FieldText(point.dateText), FieldText(point.timeText),
+                     point.altitude, nullptr);
 }
 
 std::string FormatPointLine(double lon, double lat, std::string_view dateText,
                             std::string_view timeText, float altitude, std::string_view name) {
-    return FormatC("p,%f,%f,%.*s,%.*s,%0.1f,%.*s,0,0,0", lon, lat, Width(dateText),
-                   dateText.data(), Width(timeText), timeText.data(),
-                   static_cast<double>(altitude), Width(name), name.data());
+    if (!FitsField(dateText) || !FitsField(timeText)) {
+        return FormatC("p,%f,%f,%.*s,%.*s,%0.1f,%.*s,0,0,0", lon, lat, Width(dateText), dateText.data(),
+                       Width(timeText), timeText.data(), static_cast<double>(altitude), Width(name), name.data());
+    }
+    TrackLineBuffer buffer;
+    std::string line(PointLine(buffer, lon, lat, dateText, timeText, altitude, {}, false));
+    line.insert(line.size() - std::string_view(",0,0,0").size(), UpToNul(name));
+    return line;
 }
 
 std::string FormatBackupPointLine(const Waypoint& point) {
-    std::string line = FormatPointLine(point.lon, point.lat, FieldText(point.dateText),
-                                       FieldText(point.timeText), point.altitude,
-                                       FieldText(point.name));
-    line += '\n';
-    return line;
+    TrackLineBuffer buffer;
+    return std::string(FormatBackupPointLine(point, buffer));
+}
+
+std::string_view FormatBackupPointLine(const Waypoint& point, TrackLineBuffer& buffer) {
+    return PointLine(buffer, point.lon, point.lat, FieldText(point.dateText), FieldText(point.timeText),
+                     point.altitude, Field(FieldText(point.name)), true);
 }

@@ -15,6 +15,8 @@
 // written from the kept TrackPoints, carries the digit 0 there.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -30,6 +32,13 @@ constexpr std::string_view kTrackFileMark = "Vorneka Version 1.0";
 // Written when the hike is ended with saving.
 constexpr std::string_view kTrackEnd = "\nVorneka Good-Bye 0000\n\n";
 
+// Room for any one line below, whatever the numbers are: the recording
+// formats into it on the stack, so a recorded fix costs no heap allocation.
+struct TrackLineBuffer {
+    std::array<char, 1024> bytes;
+    std::size_t size = 0;  // bytes of the line formatted last
+};
+
 // One recorded fix of the hike file:
 // "t,%10.6f,%9.6f,%s,%s,%0.1f,%0.1f\n" of lon, lat (degrees), dateText,
 // timeText, altitude (metres) and hdop.
@@ -37,9 +46,12 @@ std::string FormatTrackLine(double lon, double lat, std::string_view dateText,
                             std::string_view timeText, float altitude, float hdop);
 // The same from the fix record itself.
 std::string FormatTrackLine(const GpsFix& fix);
+// The same into `buffer`; the line stays valid until the buffer is reused.
+std::string_view FormatTrackLine(const GpsFix& fix, TrackLineBuffer& buffer);
 
 // One kept TrackPoint of a backup file: "t,%10.6f,%9.6f,%s,%s,%0.1f,0\n".
 std::string FormatBackupTrackLine(const TrackPoint& point);
+std::string_view FormatBackupTrackLine(const TrackPoint& point, TrackLineBuffer& buffer);
 
 // A registered point, without its line feed: "p,%f,%f,%s,%s,%0.1f,%s,0,0,0"
 // of lon, lat (degrees), dateText, timeText, altitude (metres) and the CP949
@@ -51,3 +63,4 @@ std::string FormatPointLine(double lon, double lat, std::string_view dateText,
 // A registered point of a backup file, with its line feed:
 // "p,%f,%f,%s,%s,%0.1f,%s,0,0,0\n".
 std::string FormatBackupPointLine(const Waypoint& point);
+std::string_view FormatBackupPointLine(const Waypoint& point, TrackLineBuffer& buffer);

@@ -8,18 +8,18 @@ namespace {
 
 using S = CommandButtonStyle;
 constexpr std::array kButtons{
-    CommandButton{0, kCmdZoomIn, S::Button, 0},
-    CommandButton{1, kCmdZoomOut, S::Button, 0},
-    CommandButton{-1, 0, S::Separator, 5},
-    CommandButton{2, kCmdScreenOff, S::Button, 0},
-    CommandButton{-1, 0, S::Separator, 5},
-    CommandButton{3, kCmdTarget, S::Check, 0},
-    CommandButton{-1, 0, S::Separator, 10},
-    CommandButton{4, kCmdSummary, S::Button, 0},
-    CommandButton{5, kCmdPointList, S::Button, 0},
-    CommandButton{6, kCmdAltitudeProfile, S::Button, 0},
-    CommandButton{7, kCmdTrailProgress, S::Button, 0},
-    CommandButton{8, kCmdMeasure, S::Check, 0},
+    CommandButton{0, kCmdZoomIn, S::Button, 0, u"확대"},
+    CommandButton{1, kCmdZoomOut, S::Button, 0, u"축소"},
+    CommandButton{-1, 0, S::Separator, 5, {}},
+    CommandButton{2, kCmdScreenOff, S::Button, 0, u"화면 끄기"},
+    CommandButton{-1, 0, S::Separator, 5, {}},
+    CommandButton{3, kCmdTarget, S::Check, 0, u"목표점 설정/해제"},
+    CommandButton{-1, 0, S::Separator, 10, {}},
+    CommandButton{4, kCmdSummary, S::Button, 0, u"산행 정보"},
+    CommandButton{5, kCmdPointList, S::Button, 0, u"등록지점 목록"},
+    CommandButton{6, kCmdAltitudeProfile, S::Button, 0, u"고도 그래프"},
+    CommandButton{7, kCmdTrailProgress, S::Button, 0, u"등산로 진행 상황"},
+    CommandButton{8, kCmdMeasure, S::Check, 0, u"거리 측정"},
 };
 
 // The 16 colours of a 4-bit bitmap.

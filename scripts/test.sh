@@ -36,7 +36,7 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppr
 stage "ThreadSanitizer build and the threaded tests"
 build out/tsan -DVORNEKA_SANITIZE=thread -DVORNEKA_BENCH=OFF
 TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-  ctest --test-dir out/tsan --output-on-failure -j "$jobs" -R 'Concurrent|Backups\.'
+  ctest --test-dir out/tsan --output-on-failure -j "$jobs" -L threads
 
 stage "fuzz targets, ${fuzz_seconds}s each"
 CC=clang CXX=clang++ build out/fuzz -DVORNEKA_FUZZ=ON -DVORNEKA_SANITIZE=address,undefined -DVORNEKA_BENCH=OFF -DBUILD_TESTING=OFF

@@ -13,7 +13,8 @@ set(bin "${PREFIX}/${CMAKE_INSTALL_BINDIR}")
 set(share "${PREFIX}/${CMAKE_INSTALL_DATADIR}")
 foreach(path
     "${bin}/vorneka" "${bin}/vorneka-record" "${bin}/vorneka-sim" "${bin}/vorneka-mkmap" "${bin}/vorneka-demomap"
-    "${share}/applications/vorneka.desktop" "${share}/icons/hicolor/scalable/apps/vorneka.svg")
+    "${share}/applications/vorneka.desktop" "${share}/icons/hicolor/scalable/apps/vorneka.svg"
+    "${share}/vorneka/ScreenOff.exe")
   if(NOT EXISTS "${path}")
     message(FATAL_ERROR "not installed: ${path}")
   endif()

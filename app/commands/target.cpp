@@ -10,7 +10,7 @@ constexpr int kTargetSquareHalf = 4;
 
 void TargetCommand(AppState& app, WindowHandle window) {
     MapTarget& target = app.hike.mapTarget;
-    TargetSlot& slot = app.hike.targets.slots[0];
+    TargetSlot& slot = app.hike.targets.entries[0];
     if (target.isSet.load()) {
         target.isSet.store(0);
         target.lon.store(0);

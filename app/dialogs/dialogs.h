@@ -6,9 +6,11 @@
 
 #include "app/app_state.h"
 
-// settings.cpp — 40011 "환경설정": dialog 107.
+// settings.cpp — 40011 "환경설정": dialog 107, over the context of
+// app/dialogs/settings.h (the program's own, or a test's).
+struct SettingsDialogContext;
 void SettingsCommand(AppState& app, WindowHandle window);
-bool SettingsDialogProc(AppState& app, WindowHandle dialog, const Message& message);
+bool SettingsDialogProc(SettingsDialogContext& context, WindowHandle dialog, const Message& message);
 
 // naming.cpp — dialog 108 naming a point being registered, run from the
 // registration thread: true and the CP949 name bytes when a name was

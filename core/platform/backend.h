@@ -64,6 +64,10 @@ struct Window {
     virtual ~Window() = default;
     bool isDialog = false;
     int templateId = 0;   // dialogs
+    // The texts drawn since the last paint began (while kept; see
+    // KeepDrawnTexts). Any drawing thread appends under the lock.
+    std::mutex drawnTextsLock;
+    std::deque<DrawnText> drawnTexts;
 };
 
 // A decoded bitmap; backends derive to hold the pixels.
@@ -132,6 +136,9 @@ public:
         std::u16string text;
     };
     virtual ControlResult Control(WindowHandle dialog, const ControlCall& call) = 0;
+    // The lines of the dialog's list boxes where they stand (client px);
+    // none from a backend that lays out no controls.
+    virtual std::vector<DrawnText> ControlTexts(WindowHandle) { return {}; }
 
     virtual void PlaySound(const std::string& hostPath) = 0;
     virtual void MessageBeep() = 0;

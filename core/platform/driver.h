@@ -13,10 +13,11 @@
 #include "core/platform/platform.h"
 
 // The GUI application for the program's whole run, made before any window.
-// A desktop shows the handheld-sized window twice as large unless the user
-// set QT_SCALE_FACTOR; headless (offscreen) runs keep the logical size;
-// `scale` (the --scale option, already checked) overrides both. It also sets
-// the widget style, the Korean UI font and the application name.
+// A desktop shows the handheld-sized window at the largest whole scale up to
+// 2 at which it fits the screen, unless the user set QT_SCALE_FACTOR;
+// headless (offscreen) runs keep the logical size; `scale` (the --scale
+// option, already checked) overrides both. It also sets the widget style,
+// the Korean UI font, Qt's Korean texts and the application name.
 class GuiApplication {
 public:
     // `argc` and `argv` must outlive the object; Qt options are taken out of them.

@@ -177,8 +177,37 @@ WindowHandle MainWindow() {
 }
 bool IsMainWindow(WindowHandle window) { return window != nullptr && window == MainWindow(); }
 
+namespace {
+std::atomic<bool> gKeepDrawnTexts{false};
+
+void KeepText(WindowHandle window, int x, int y, std::u16string_view text) {
+    std::lock_guard guard(window->drawnTextsLock);
+    if (window->drawnTexts.size() >= kMaxDrawnTexts) window->drawnTexts.pop_front();
+    window->drawnTexts.push_back({x, y, std::u16string(text)});
+}
+}  // namespace
+
+void KeepDrawnTexts(bool keep) { gKeepDrawnTexts.store(keep); }
+
+std::vector<DrawnText> DrawnTexts(WindowHandle window) {
+    if (!window) return {};
+    std::vector<DrawnText> texts;
+    {
+        std::lock_guard guard(window->drawnTextsLock);
+        texts.assign(window->drawnTexts.begin(), window->drawnTexts.end());
+    }
+    if (Backend* b = PlatformBackend()) {
+        for (DrawnText& t : b->ControlTexts(window)) texts.push_back(std::move(t));
+    }
+    return texts;
+}
+
 DeviceContext* BeginPaint(WindowHandle window, PaintStruct& paint) {
     Backend* b = PlatformBackend();
+    if (window && gKeepDrawnTexts.load(std::memory_order_relaxed)) {
+        std::lock_guard guard(window->drawnTextsLock);
+        window->drawnTexts.clear();
+    }
     paint.dc = b && window ? b->BeginPaint(window, paint) : nullptr;
     return paint.dc;
 }
@@ -346,7 +375,9 @@ void FillRect(DeviceContext* dc, const Rect& rect, const Brush& brush) {
 }
 void ExtTextOut(DeviceContext* dc, int x, int y, std::u16string_view text) {
     GdiFlush(dc);
-    if (dc && dc->canvas) dc->canvas->Text({x, y}, text, dc->state);
+    if (!dc || !dc->canvas) return;
+    dc->canvas->Text({x, y}, text, dc->state);
+    if (dc->window && gKeepDrawnTexts.load(std::memory_order_relaxed)) KeepText(dc->window, x, y, text);
 }
 void ExtTextOut(DeviceContext* dc, int x, int y, std::string_view utf8) {
     ExtTextOut(dc, x, y, std::u16string_view(Utf16(utf8)));

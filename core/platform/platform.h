@@ -32,6 +32,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/records.h"  // LocalTime
 
@@ -133,6 +134,7 @@ enum class MessageKind : std::uint8_t {
     EndSession,     // the system ends the program (SIGTERM, SIGINT, a logout that allows no
                     // questions): save what must not be lost, ask nothing. Dialogs still open
                     // are then cancelled and the window destroyed.
+    Wheel,          // wheelSteps: the mouse wheel turned over the client area
 };
 
 enum class SizeKind : std::uint8_t { Restored, Minimized, Maximized };
@@ -167,6 +169,7 @@ struct Message {
     SizeKind sizeKind = SizeKind::Restored;  // Size
     int width = 0, height = 0; // Size: client px
     bool active = false;       // Activate
+    int wheelSteps = 0;        // Wheel: whole notches, positive away from the user
 };
 
 inline Message CommandMessage(int command, int notify = kNotifyClicked) {
@@ -329,6 +332,7 @@ struct CommandButton {
     int command = 0;      // sent on press
     CommandButtonStyle style = CommandButtonStyle::Button;
     int separatorWidth = 0;  // px, separators only
+    std::u16string_view toolTip;  // the command's name, shown when the pointer rests on the button
 };
 // Button state bits, as the command bar keeps them.
 constexpr std::uint8_t kButtonChecked = 0x01;
@@ -344,6 +348,9 @@ struct CommandBarShape {
     std::span<const ColorRef> palette;  // 16 colours
     std::span<const CommandButton> buttons;
 };
+// The strip's height over the top of the client area: the map is drawn
+// under it, so text meant to stay visible starts below it.
+inline constexpr int kCommandBarHeight = 23;  // px
 // Creates the strip at the top of the client area. Every button starts
 // enabled and unchecked. A press of an enabled button sends its command; a
 // check button flips its checked bit first.
@@ -367,7 +374,9 @@ struct MenuBarShape {
     std::u16string rightText;   // the right soft key, sends `rightCommand`
     int rightCommand = 0;
 };
-// The soft-key bar below the client area. False when it cannot be made.
+// The height the window gives up for the soft-key bar below its client area.
+inline constexpr int kSoftKeyBarHeight = 26;  // px
+// Creates the soft-key bar. False when it cannot be made.
 bool CreateMenuBar(WindowHandle window, const MenuBarShape& shape);
 
 // ------------------------------------------------------ notification icon
@@ -471,6 +480,23 @@ std::string StorageRoot();
 std::string ExecutablePath();
 
 void Sleep(int milliseconds);
+
+// ------------------------------------------------------------ drawn texts
+
+// A text as the window shows it: drawn with ExtTextOut, or a line of a list
+// box of a dialog. Cell top-left in client px.
+struct DrawnText {
+    int x = 0, y = 0;     // client px
+    std::u16string text;
+};
+// Starts (or stops) keeping the texts each window draws. Off by default: the
+// scripted mode turns it on to read the screens without a picture.
+void KeepDrawnTexts(bool keep);
+// The texts drawn in `window` since the start of its last paint, in drawing
+// order, then the lines of its list boxes. At most kMaxDrawnTexts are kept,
+// the newest.
+std::vector<DrawnText> DrawnTexts(WindowHandle window);
+inline constexpr std::size_t kMaxDrawnTexts = 4096;
 
 // ---------------------------------------------------------------- faults
 

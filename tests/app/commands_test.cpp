@@ -52,7 +52,7 @@ TEST(MapCommands, TargetIsSetAtTheCentreDrawnAtOnceAndClearedOnTheSecondPress) {
     EXPECT_EQ(hike.mapTarget.lat.load(), centre.lat);
     EXPECT_EQ(hike.mapTarget.screenX.load(), 120);
     EXPECT_EQ(hike.mapTarget.screenY.load(), 134);
-    const TargetSlot& slot = hike.targets.slots[0];
+    const TargetSlot& slot = hike.targets.entries[0];
     EXPECT_EQ(slot.active.load(), 1);
     EXPECT_EQ(slot.lon.load(), centre.lon);
     EXPECT_EQ(slot.lat.load(), centre.lat);
@@ -77,7 +77,7 @@ TEST(MapCommands, TargetBeforeAnyMapIsRefused) {
     // flips it back.
     ASSERT_TRUE(PressCommandButton(kCmdTarget));
     EXPECT_EQ(scene.app.hike.mapTarget.isSet.load(), 0);
-    EXPECT_EQ(scene.app.hike.targets.slots[0].active.load(), 0) << "no alarm for a place that is none";
+    EXPECT_EQ(scene.app.hike.targets.entries[0].active.load(), 0) << "no alarm for a place that is none";
     EXPECT_EQ(GetCommandButtonState(kCmdTarget), kButtonEnabled) << "the button flips back";
     const Lines events = scene.backend.Events();
     EXPECT_NE(std::find(events.begin(), events.end(), "message 확인: 지도파일이 열려있지 않습니다"), events.end());

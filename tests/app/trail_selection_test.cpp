@@ -131,8 +131,8 @@ TEST(TrailSelection, ReversingTwiceGivesBackTheFileOrderAndTouchesNoOtherTrail) 
 
 TEST(TrailSelection, TwentyFiveNamedVerticesArmTheFirstTwentyAndLeaveTheMapTarget) {
     MapScene scene;
-    scene.hike.targets.slots[0].lon.store(127.5);
-    scene.hike.targets.slots[0].active.store(1);
+    scene.hike.targets.entries[0].lon.store(127.5);
+    scene.hike.targets.entries[0].active.store(1);
     scene.AddTrailPoint(LonAt(1), LatAt(1), 1, "other trail");
     for (int i = 0; i < 25; ++i) {
         scene.AddTrailPoint(LonAt(10 + i), LatAt(10), 2, "P" + std::to_string(i));
@@ -142,19 +142,19 @@ TEST(TrailSelection, TwentyFiveNamedVerticesArmTheFirstTwentyAndLeaveTheMapTarge
     ASSERT_EQ(scene.hike.targets.armedTrailCount.load(), 20u);
     for (int k = 1; k <= 20; ++k) {
         SCOPED_TRACE(k);
-        EXPECT_EQ(scene.hike.targets.slots[k].lon.load(), LonAt(10 + k - 1));
-        EXPECT_EQ(scene.hike.targets.slots[k].lat.load(), LatAt(10));
-        EXPECT_EQ(scene.hike.targets.slots[k].active.load(), 1);
+        EXPECT_EQ(scene.hike.targets.entries[k].lon.load(), LonAt(10 + k - 1));
+        EXPECT_EQ(scene.hike.targets.entries[k].lat.load(), LatAt(10));
+        EXPECT_EQ(scene.hike.targets.entries[k].active.load(), 1);
     }
-    EXPECT_EQ(scene.hike.targets.slots[0].lon.load(), 127.5);
-    EXPECT_EQ(scene.hike.targets.slots[0].active.load(), 1);
+    EXPECT_EQ(scene.hike.targets.entries[0].lon.load(), 127.5);
+    EXPECT_EQ(scene.hike.targets.entries[0].active.load(), 1);
 
     // Turned round, the targets come in the walking order.
     ReverseTrail(scene.hike.stores.trailPoints, 2);
     ArmTrailTargets(scene.hike.stores.trailPoints, 2, scene.hike.targets);
     EXPECT_EQ(scene.hike.targets.armedTrailCount.load(), 20u);
-    EXPECT_EQ(scene.hike.targets.slots[1].lon.load(), LonAt(34));
-    EXPECT_EQ(scene.hike.targets.slots[20].lon.load(), LonAt(15));
+    EXPECT_EQ(scene.hike.targets.entries[1].lon.load(), LonAt(34));
+    EXPECT_EQ(scene.hike.targets.entries[20].lon.load(), LonAt(15));
 }
 
 TEST(TrailSelection, LongPressForwardReverseAndCancel) {
@@ -171,14 +171,14 @@ TEST(TrailSelection, LongPressForwardReverseAndCancel) {
     EXPECT_EQ(TrailOrder(scene), file) << "forward keeps the order";
     EXPECT_EQ(scene.backend.InvalidationCount(scene.window), ++repaints);
     EXPECT_EQ(scene.hike.targets.armedTrailCount.load(), 3u);
-    EXPECT_EQ(scene.hike.targets.slots[1].lon.load(), LonAt(20));
+    EXPECT_EQ(scene.hike.targets.entries[1].lon.load(), LonAt(20));
 
     press.At(20, 140);  // trail 2, reverse
     EXPECT_EQ(scene.hike.selectedTrail.load(), 2u);
     EXPECT_EQ(TrailOrder(scene)[4], file[6]);
     EXPECT_EQ(scene.backend.InvalidationCount(scene.window), ++repaints);
     EXPECT_EQ(scene.hike.targets.armedTrailCount.load(), 2u);
-    EXPECT_EQ(scene.hike.targets.slots[1].lat.load(), LatAt(140)) << "E first, walking the trail reversed";
+    EXPECT_EQ(scene.hike.targets.entries[1].lat.load(), LatAt(140)) << "E first, walking the trail reversed";
 
     // Cancelled on trail 3: trail 2 stays selected and is armed again.
     scene.hike.targets.armedTrailCount.store(0);

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "gps/track_format.h"
-#include "map/map_writer.h"
+#include "map/maker/map_writer.h"
 #include "tests/e2e/program_run.h"
 
 namespace {

@@ -12,7 +12,7 @@
 
 #include "core/cp949.h"
 #include "gps/track_format.h"
-#include "map/map_writer.h"
+#include "map/maker/map_writer.h"
 #include "tests/e2e/process_rig.h"
 #include "tests/e2e/program_run.h"
 

@@ -10,7 +10,7 @@
 
 #include "core/text.h"
 #include "e2e/process_rig.h"
-#include "gps/nmea_synth.h"
+#include "gps/sim/nmea_synth.h"
 #include "gps/track_format.h"
 
 namespace {
@@ -152,8 +152,15 @@ TEST(Recorder, RealReceiverLogsGiveTheReferenceCounts) {
         const Finished done = RunProcess({BuiltTool("record"), "--folder", dir.path.string(), "--interval", "1",
                                           "--clock", "2009-03-12 21:35:07", log},
                                          dir.path);
-        ASSERT_EQ(done.status, 0) << done.err;
         const auto track = dir.path / "Vorneka-200903122135.bxt";
+        if (recorded == 0) {
+            // Nothing to record: no file is left behind, and the tool says so.
+            EXPECT_EQ(done.status, 1);
+            EXPECT_NE(done.err.find("기록할 위치가 없어 화일을 만들지 않았습니다"), std::string::npos) << done.err;
+            EXPECT_FALSE(std::filesystem::exists(track));
+            continue;
+        }
+        ASSERT_EQ(done.status, 0) << done.err;
         EXPECT_EQ(done.out, FormatC("기록 %d개, TrackPoint %d개, %s\n", recorded, recorded, track.c_str()));
         const std::vector<std::string> lines = ReadLines(track);
         ASSERT_EQ(lines.size(), 3u + recorded + 3u);
@@ -163,6 +170,24 @@ TEST(Recorder, RealReceiverLogsGiveTheReferenceCounts) {
             EXPECT_EQ(lines[3 + recorded - 1], kLastLines.at(name));
         }
     }
+}
+
+// A log converted without --clock is named after the local time of its first
+// fix (ch-4701: 2008-05-29 21:34:33), and a second conversion in the same
+// minute takes the next free name instead of replacing the first.
+TEST(Recorder, LogFileIsNamedAfterItsFirstFixAndNeverReplacesAFile) {
+    ScratchDir dir;
+    const std::string log = (std::filesystem::path(VORNEKA_SOURCE_DIR) / "tests/data/nmea/ch-4701.log").string();
+    const char* names[] = {"Vorneka-200805292134.bxt", "Vorneka-200805292134-2.bxt"};
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        const Finished done = RunProcess({BuiltTool("record"), "--folder", dir.path.string(), log}, dir.path);
+        ASSERT_EQ(done.status, 0) << done.err;
+        const std::vector<std::string> lines = ReadLines(dir.path / name);
+        ASSERT_EQ(lines.size(), 3u + 26u + 3u);
+        EXPECT_EQ(lines[3], kFirstLines.at("ch-4701.log"));
+    }
+    EXPECT_EQ(FileText(dir.path / names[0]), FileText(dir.path / names[1]));
 }
 
 // Odd receivers through the simulator on a pseudo-terminal: an RMC that

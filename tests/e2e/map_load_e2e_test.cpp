@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "map/maker/map_writer.h"
 #include "map/map_file.h"
-#include "map/map_writer.h"
 #include "support/bmp_variants.h"
 #include "support/map_fixtures.h"
 #include "tests/e2e/program_run.h"

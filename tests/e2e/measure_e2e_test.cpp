@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "map/map_writer.h"
+#include "map/maker/map_writer.h"
 #include "tests/e2e/program_run.h"
 
 namespace {

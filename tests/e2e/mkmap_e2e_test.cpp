@@ -15,8 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "map/maker/map_writer.h"
 #include "map/map_file.h"
-#include "map/map_writer.h"
 #include "tests/e2e/program_run.h"
 
 namespace {

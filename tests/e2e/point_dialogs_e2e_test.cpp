@@ -10,7 +10,7 @@
 #include "core/cp949.h"
 #include "core/text.h"
 #include "e2e/process_rig.h"
-#include "map/map_writer.h"
+#include "map/maker/map_writer.h"
 #include "support/bmp_variants.h"
 #include "tests/e2e/program_run.h"
 

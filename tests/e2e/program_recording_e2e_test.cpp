@@ -9,7 +9,7 @@
 
 #include "core/text.h"
 #include "e2e/process_rig.h"
-#include "map/map_writer.h"
+#include "map/maker/map_writer.h"
 #include "support/bmp_variants.h"
 #include "tests/e2e/program_run.h"
 

@@ -91,8 +91,9 @@ TEST(PortResolution, ProgramFolderLinkFirstThenTheBuiltInTable) {
     }
 }
 
-TEST(GpsLink, PortThatDoesNotExistTellsTheUserAndStartsNoReader) {
+TEST(GpsLink, PortThatDoesNotExistTellsTheUserOnceAndStartsNoReaderWhenNotToWait) {
     LinkRig rig;
+    rig.link.keepLooking = false;
     rig.LinkCom1((rig.root.path / "no-such-device").string());
     rig.UsePort(u"COM1:", 4800);
     EXPECT_EQ(OpenGpsPort(rig.link), 0);
@@ -101,6 +102,37 @@ TEST(GpsLink, PortThatDoesNotExistTellsTheUserAndStartsNoReader) {
     ASSERT_EQ(rig.Messages().size(), 1u);
     EXPECT_EQ(rig.Messages()[0].text, "통신포트 열기 실패");
     EXPECT_EQ(rig.Messages()[0].caption, "확인");
+    // A name that is no port at all is never waited for.
+    rig.link.keepLooking = true;
+    rig.UsePort(u"LPT1:", 4800);
+    EXPECT_EQ(OpenGpsPort(rig.link), 0);
+    EXPECT_FALSE(GpsReaderRunning(rig.link));
+}
+
+// The receiver is plugged in after the start: its link appears in the
+// program folder a while after the failed open, and the reader uses it.
+TEST(GpsLink, AReceiverPluggedInAfterTheFailedOpenIsPickedUp) {
+    LinkRig rig;
+    FakeReceiver receiver;
+    rig.UsePort(u"COM1:", 4800);
+    rig.link.programFolder = (rig.root.path / "program").string();
+    std::filesystem::create_directories(rig.link.programFolder);
+    std::filesystem::create_symlink(rig.root.path / "not-yet", std::filesystem::path(rig.link.programFolder) / "COM1:");
+    rig.CreateFile();
+    EXPECT_EQ(OpenGpsPort(rig.link), 0);
+    EXPECT_TRUE(GpsReaderRunning(rig.link));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // a try or two finds nothing
+    std::filesystem::remove(std::filesystem::path(rig.link.programFolder) / "COM1:");
+    std::filesystem::create_symlink(receiver.terminalPath, std::filesystem::path(rig.link.programFolder) / "COM1:");
+    EXPECT_TRUE(LinkRig::WaitFor([&] { return receiver.Speed() == static_cast<speed_t>(B4800); }));
+    receiver.Send(Epoch(1) + Epoch(2));
+    EXPECT_TRUE(rig.WaitForFixes(2));
+    ASSERT_EQ(rig.Messages().size(), 1u);  // told once, not at every try
+    EXPECT_EQ(rig.Messages()[0].text, "통신포트 열기 실패");
+    CloseGpsPort(rig.link);
+    EXPECT_FALSE(GpsReaderRunning(rig.link));
+    EXPECT_EQ(rig.started.load(), 1);
+    EXPECT_EQ(rig.ended.load(), 1);
 }
 
 TEST(GpsLink, RefusedLineSettingsCloseThePortAgain) {

@@ -16,9 +16,9 @@
 
 #include "core/records.h"
 #include "gps/byte_source.h"
-#include "gps/nmea_synth.h"
 #include "gps/reader_loop.h"
 #include "gps/recording.h"
+#include "gps/sim/nmea_synth.h"
 
 // A directory that is removed with everything in it at the end of the test.
 struct ScratchDir {

@@ -17,9 +17,9 @@ using Lines = std::vector<std::string>;
 double North(double metres) { return metres / GeoDistance(127.0, 127.0, 37.0, 38.0, 0, 0); }
 
 void Arm(TargetList& targets, std::uint32_t slot, double lon, double lat) {
-    targets.slots[slot].lon.store(lon);
-    targets.slots[slot].lat.store(lat);
-    targets.slots[slot].active.store(1);
+    targets.entries[slot].lon.store(lon);
+    targets.entries[slot].lat.store(lat);
+    targets.entries[slot].active.store(1);
 }
 
 struct LiveScene : MapScene {
@@ -108,7 +108,7 @@ TEST(LiveDisplay, AlarmSlotsInOrderEachOnceThenTheDeparture) {
     EXPECT_EQ(CheckApproachAlarm(targets, last, repeat, lon, lat), AlarmEvent::Approach);
     EXPECT_EQ(last, 0);
     EXPECT_EQ(repeat.load(), 1);
-    EXPECT_EQ(targets.slots[0].active.load(), 0);
+    EXPECT_EQ(targets.entries[0].active.load(), 0);
     repeat.store(0);  // the alarm has ended
     EXPECT_EQ(CheckApproachAlarm(targets, last, repeat, lon, lat), AlarmEvent::Approach);
     EXPECT_EQ(last, 1);
@@ -257,14 +257,14 @@ TEST(LiveDisplay, AlarmCheckOnlyWithTheApproachSoundAndNoAlarmSounding) {
     fix.lat = 37.5;
     Arm(scene.hike.targets, 0, 127.0, 37.5);
     ShowStatusAndAlarm(scene.display, fix);  // approach sound off
-    EXPECT_EQ(scene.hike.targets.slots[0].active.load(), 1);
+    EXPECT_EQ(scene.hike.targets.entries[0].active.load(), 1);
     scene.settings.Update([](Settings& s) { s.approachSound = 1; });
     scene.hike.alarmRepeat.store(2);  // one is sounding
     ShowStatusAndAlarm(scene.display, fix);
-    EXPECT_EQ(scene.hike.targets.slots[0].active.load(), 1);
+    EXPECT_EQ(scene.hike.targets.entries[0].active.load(), 1);
     scene.hike.alarmRepeat.store(0);
     ShowStatusAndAlarm(scene.display, fix);
-    EXPECT_EQ(scene.hike.targets.slots[0].active.load(), 0);
+    EXPECT_EQ(scene.hike.targets.entries[0].active.load(), 0);
     while (scene.hike.alarmRepeat.load() != 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     StopAlarms(scene.display.alarms);
     EXPECT_EQ(heard.load(), 5);

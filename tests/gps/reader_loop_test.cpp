@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
+
 #include "gps/gps_rig.h"
 #include "gps/track_format.h"
 
@@ -77,6 +79,47 @@ TEST(LineAssembler, FramesLinesByTheByteRule) {
         EXPECT_EQ(lines, c.lines);
         EXPECT_EQ(work, c.work);
     }
+}
+
+// The reader takes bytes a piece at a time; every way of cutting the bytes
+// into pieces must frame the same lines as the byte rule.
+TEST(LineAssembler, PiecesFrameTheSameLinesAsSingleBytes) {
+    std::string bytes = Epoch(1) + "$GPGGA," + std::string(600, 'x') + "\n" + std::string(254, 'y') + "\r\n" +
+                        std::string("$GP\0\0,1*00\n\n\n", 15) + std::string(255, 'z') + "\n$GPRMC,2*00";
+    auto frame = [&](auto&& pieceSize) -> std::vector<std::string> {
+        std::vector<std::string> lines;
+        LineAssembler assembler;
+        std::size_t at = 0;
+        while (at < bytes.size()) {
+            std::span<const std::uint8_t> piece(reinterpret_cast<const std::uint8_t*>(bytes.data()) + at,
+                                                std::min(pieceSize(at), bytes.size() - at));
+            while (!piece.empty()) {
+                bool complete = false;
+                const std::size_t took = PushLineBytes(assembler, piece, complete);
+                if (took == 0) return {"stuck"};
+                piece = piece.subspan(took);
+                at += took;
+                if (complete) lines.emplace_back(FinishLine(assembler));
+            }
+        }
+        lines.push_back(std::to_string(assembler.stored));  // the unfinished tail
+        return lines;
+    };
+    std::vector<std::string> single;
+    {
+        LineAssembler assembler;
+        for (const char byte : bytes) {
+            if (PushLineByte(assembler, static_cast<std::uint8_t>(byte))) single.emplace_back(FinishLine(assembler));
+        }
+        single.push_back(std::to_string(assembler.stored));
+    }
+    EXPECT_EQ(frame([](std::size_t) { return std::size_t{1}; }), single);
+    EXPECT_EQ(frame([](std::size_t) { return std::size_t{65536}; }), single);
+    for (std::size_t size : {2u, 7u, 254u, 255u, 256u, 512u}) {
+        SCOPED_TRACE(size);
+        EXPECT_EQ(frame([size](std::size_t) { return size; }), single);
+    }
+    EXPECT_EQ(frame([](std::size_t at) { return 1 + at * 7919 % 300; }), single);
 }
 
 TEST(ReaderDispatch, GgaGsaGsvRmcEachSecondGivesOneTrackLinePerSecond) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <condition_variable>
+#include <fstream>
 #include <regex>
 #include <thread>
 
@@ -417,4 +419,159 @@ TEST(PendingPoints, ConcurrentRegistrationsAreAllWrittenInOrder) {
         }
     }
     for (int t = 0; t < 4; ++t) EXPECT_EQ(next[t], 50);
+}
+
+// A restart within the hike's minute keeps the earlier hike: the new one
+// takes the next free name of that minute, and its backups follow it.
+TEST(CreateTrackFile, NeverReplacesAnEarlierHikeOfTheSameMinute) {
+    struct Case {
+        std::vector<const char*> existing;  // files already in the folder
+        const char* track;                  // the name the new hike gets
+        const char* backup;
+    };
+    const Case cases[] = {
+        {{"Vorneka-200903122135.bxt"}, "Vorneka-200903122135-2.bxt", "Bex10A-200903122135-2.bxt"},
+        {{"Bex10A-200903122135.bxt"}, "Vorneka-200903122135-2.bxt", "Bex10A-200903122135-2.bxt"},  // a crash left a backup only
+        {{"Vorneka-200903122135.bxt", "Vorneka-200903122135-2.bxt", "Bex10B-200903122135-3.bxt"},
+         "Vorneka-200903122135-4.bxt", "Bex10A-200903122135-4.bxt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.track);
+        RecordingRig rig(10);
+        for (const char* name : c.existing) std::ofstream(rig.root.path / name) << "earlier hike\n";
+        rig.CreateFile();
+        EXPECT_EQ(rig.TrackPath(), rig.root.path / c.track);
+        RecordFixes(rig, 1, 610);
+        WaitForBackups(rig.recorder);
+        EXPECT_TRUE(std::filesystem::exists(rig.root.path / c.backup));
+        for (const char* name : c.existing) EXPECT_EQ(FileText(rig.root.path / name), "earlier hike\n");
+    }
+}
+
+// Backup writes held up (a slow card) never hold up the reader: it records
+// on through three backup counts, and the runs then end in order with the
+// buttons grey once for the lot.
+std::mutex gGateLock;
+std::condition_variable gGateOpened;
+bool gGateOpen = true;
+std::atomic<int> gTrackFd{-1};
+ssize_t WriteBackupsThroughGate(int fd, const void* data, std::size_t size) {
+    if (fd != gTrackFd.load()) {
+        std::unique_lock lock(gGateLock);
+        gGateOpened.wait(lock, [] { return gGateOpen; });
+    }
+    return ::write(fd, data, size);
+}
+
+TEST(Backups, TheReaderNeverWaitsForThem) {
+    RecordingRig rig(10);
+    std::vector<StoreScreenButtons> buttons;
+    std::mutex buttonsLock;
+    rig.recorder.setStoreScreenButtons = [&](StoreScreenButtons state) {
+        std::lock_guard guard(buttonsLock);
+        buttons.push_back(state);
+    };
+    rig.recorder.writeBytes = WriteBackupsThroughGate;
+    rig.CreateFile();
+    gTrackFd = rig.recorder.file.fd;
+    {
+        std::lock_guard lock(gGateLock);
+        gGateOpen = false;
+    }
+    RecordFixes(rig, 1, 2500);  // runs at 610, 1210, 1820 and 2420 are all waiting
+    EXPECT_EQ(RecordedFixCount(rig.recorder), 2500u);
+    EXPECT_EQ(ReadLines(rig.TrackPath()).size(), 3u + 2500u);
+    {
+        std::lock_guard lock(gGateLock);
+        gGateOpen = true;
+    }
+    gGateOpened.notify_all();
+    WaitForBackups(rig.recorder);
+    // Kept points at fixes 1, 11, 21, ...: 61 of them at fix 610, 121 at 1210.
+    EXPECT_EQ(ReadLines(rig.root.path / "Bex10A-200903122135.bxt"), Join(Header(), BackupLines(rig, 1, 1, 1, 182)));
+    EXPECT_EQ(ReadLines(rig.root.path / "Bex10B-200903122135.bxt"), Join(Header(), BackupLines(rig, 1, 1, 1, 242)));
+    std::lock_guard guard(buttonsLock);
+    EXPECT_EQ(buttons, (std::vector{StoreScreenButtons::Indeterminate, StoreScreenButtons::Enabled}));
+}
+
+// A full card fails the run of A at fix 610: the user is told once, naming
+// the file, and A is run again, whole, at the first fix the track file
+// takes again, not 1210 fixes later. Its later runs append as usual.
+TEST(Backups, FailedRunIsToldOnceAndRunAgainWhenTheCardTakesWritesAgain) {
+    RecordingRig rig(10);
+    rig.recorder.writeBytes = WriteUnlessFull;
+    rig.CreateFile();
+    AddWaypoint(rig, "P01");
+    AddWaypoint(rig, "P02");
+    RecordFixes(rig, 1, 609);
+    gFull = true;
+    RecordFixes(rig, 610, 610);
+    WaitForBackups(rig.recorder);
+    RecordFixes(rig, 611, 640);  // still full: nothing is tried
+    EXPECT_FALSE(std::filesystem::exists(rig.root.path / "Bex10A-200903122135.bxt"));
+    gFull = false;
+    RecordFixes(rig, 641, 641);  // the backlog goes out, then A runs again
+    const std::uint32_t retryCount = StoreCount(rig.hike.stores.trackPoints);
+    WaitForBackups(rig.recorder);
+    const auto a = rig.root.path / "Bex10A-200903122135.bxt";
+    const std::vector<std::string> retried = Join(Header(), BackupLines(rig, 1, 2, 1, retryCount));
+    EXPECT_EQ(ReadLines(a), retried);
+
+    RecordFixes(rig, 642, 1820);
+    WaitForBackups(rig.recorder);
+    EXPECT_EQ(ReadLines(a), Join(retried, BackupLines(rig, 2, 2, retryCount, 182)));
+    EXPECT_EQ(ReadLines(rig.TrackPath()).size(), 3u + 1820u);
+
+    FinishRecorder(rig.recorder);  // the notices have been shown
+    const std::vector<Message> messages = rig.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[0].text, kWriteErrorText);
+    EXPECT_EQ(messages[1].text,
+              "백업화일 저장 오류: Bex10A-200903122135.bxt\n"
+              "저장카드가 가득 찼거나 빠졌습니다. 궤적화일이 다시 저장되면 백업을 다시 만듭니다.");
+    EXPECT_EQ(messages[1].caption, "에러");
+}
+
+// A backup file that fails while the track file is written fine (its name
+// is taken by a folder): one retry at the next fix, then its usual count.
+TEST(Backups, FileThatKeepsFailingIsToldOnceAndWaitsForItsCount) {
+    RecordingRig rig(10);
+    rig.CreateFile();
+    const auto a = rig.root.path / "Bex10A-200903122135.bxt";
+    std::filesystem::create_directory(a);
+    RecordFixes(rig, 1, 610);
+    WaitForBackups(rig.recorder);
+    RecordFixes(rig, 611, 700);  // the retry at 611 fails too
+    WaitForBackups(rig.recorder);
+    std::filesystem::remove(a);
+    RecordFixes(rig, 701, 1819);
+    WaitForBackups(rig.recorder);
+    EXPECT_FALSE(std::filesystem::exists(a));  // no run since the retry at 611
+    RecordFixes(rig, 1820, 1820);
+    WaitForBackups(rig.recorder);
+    EXPECT_EQ(ReadLines(a), Join(Header(), BackupLines(rig, 1, 1, 1, 182)));
+    FinishRecorder(rig.recorder);
+    ASSERT_EQ(rig.Messages().size(), 1u);
+    EXPECT_NE(rig.Messages()[0].text.find("Bex10A-200903122135.bxt"), std::string::npos);
+}
+
+// Lines gathered before writing (a file conversion) give the same file.
+TEST(TrackFileWrites, WriteBehindGivesTheSameBytes) {
+    std::string files[2];
+    for (int k = 0; k < 2; ++k) {
+        RecordingRig rig(5);
+        rig.recorder.writeBehindBytes = k == 0 ? 0 : 4096;
+        rig.recorder.backupYield = std::chrono::milliseconds(0);
+        rig.CreateFile();
+        RecordFixes(rig, 1, 1300);
+        QueuePointLine(rig.recorder, "p,1.000000,2.000000,2009-03-12,21:00:00,1.0,P01,0,0,0");
+        WritePendingPoints(rig.recorder);
+        RecordFixes(rig, 1301, 1400);
+        EXPECT_TRUE(CloseTrackFile(rig.recorder, true));
+        FinishRecorder(rig.recorder);
+        files[k] = FileText(rig.TrackPath()) + FileText(rig.root.path / "Bex10A-200903122135.bxt") +
+                   FileText(rig.root.path / "Bex10B-200903122135.bxt");
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_GT(files[0].size(), 60'000u);
 }

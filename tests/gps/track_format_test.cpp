@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <vector>
+
+#include "core/text.h"
 
 #include "gps/past_track.h"
 
@@ -59,6 +64,49 @@ TEST(TrackFormat, FixAndRecordFormsUseTheirFields) {
     std::memset(point.dateText, '9', sizeof point.dateText);
     EXPECT_EQ(FormatBackupTrackLine(point),
               "t,  8.500000,37.552057,999999999999,21:35:19,545.4,0\n");
+}
+
+// The lines are built without printf; they must carry printf's bytes for
+// every number, rounding ties, signs, huge values and non-numbers included.
+TEST(TrackFormat, NumbersComeOutAsPrintfWritesThem) {
+    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.05, 0.15, 0.25, 0.35, 0.0000005, 0.0000015,
+                                  126.9594635, 37.5520575, -179.9999995, 1e15, 123456789012.3456, 1e300, 1.7e308,
+                                  -1.7e308, std::numeric_limits<double>::denorm_min(), std::nan(""), -std::nan(""),
+                                  HUGE_VAL, -HUGE_VAL};
+    std::uint64_t seed = 88172645463325252ull;
+    for (int k = 0; k < 20000; ++k) {
+        seed ^= seed << 13, seed ^= seed >> 7, seed ^= seed << 17;
+        const double unit = static_cast<double>(seed >> 11) / 9007199254740992.0;
+        // Degrees with a few digits more than the file keeps, and metres.
+        values.push_back(k % 2 ? (unit - 0.5) * 360.0 : (unit - 0.3) * 10000.0);
+        values.push_back(std::round(unit * 1e7) / 1e7 + 5e-7);  // near a rounding tie of the sixth decimal
+    }
+    for (const double value : values) {
+        SCOPED_TRACE(value);
+        const float single = static_cast<float>(value);
+        TrackPoint point;
+        point.lon = value;
+        point.lat = -value;
+        point.altitude = single;
+        CopyField(point.dateText, "2009-03-12");
+        CopyField(point.timeText, "21:35:19");
+        EXPECT_EQ(FormatBackupTrackLine(point), FormatC("t,%10.6f,%9.6f,2009-03-12,21:35:19,%0.1f,0\n", value,
+                                                        -value, static_cast<double>(single)));
+        GpsFix fix;
+        fix.lon = value;
+        fix.lat = value / 3;
+        fix.altitude = single;
+        fix.hdop = -single;
+        EXPECT_EQ(FormatTrackLine(fix), FormatC("t,%10.6f,%9.6f,,,%0.1f,%0.1f\n", value, value / 3,
+                                                static_cast<double>(single), static_cast<double>(-single)));
+        Waypoint waypoint;
+        waypoint.lon = value;
+        waypoint.lat = value * 7;
+        waypoint.altitude = single;
+        CopyField(waypoint.name, "P01");
+        EXPECT_EQ(FormatBackupPointLine(waypoint),
+                  FormatC("p,%f,%f,,,%0.1f,P01,0,0,0\n", value, value * 7, static_cast<double>(single)));
+    }
 }
 
 TEST(TrackFormat, PointLines) {

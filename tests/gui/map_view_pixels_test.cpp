@@ -11,9 +11,9 @@
 #include "core/cp949.h"
 #include "core/text.h"
 #include "geo/distance.h"
-#include "map/map_view.h"
-#include "map/map_writer.h"
 #include "gui/qt_test_app.h"
+#include "map/maker/map_writer.h"
+#include "map/map_view.h"
 
 namespace {
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QCoreApplication>
 #include <QImage>
+#include <QLocale>
 #include <QThread>
 #include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
 
 #include <atomic>
 #include <filesystem>
@@ -13,10 +17,16 @@
 #include "app/main_window.h"
 #include "app/dialogs/dialogs.h"
 #include "core/platform/backend.h"
+#include "resources/command_bar.h"
 #include "resources/dialog_templates.h"
 #include "tests/gui/qt_test_app.h"
 
 namespace {
+
+AppState& TheApp() {
+    static AppState app;
+    return app;
+}
 
 // The real main window, made once for the whole process.
 WindowHandle TheWindow() {
@@ -24,7 +34,7 @@ WindowHandle TheWindow() {
         TestApp();
         const auto folder = std::filesystem::path(VORNEKA_BINARY_DIR) / "gui-program-folder";
         std::filesystem::create_directories(folder);
-        static AppState app;
+        AppState& app = TheApp();
         app.requestedFolder = folder;
         // No receiver here: opening the link would stop at its port message.
         app.linkPending = false;
@@ -268,4 +278,61 @@ TEST(QtDrawing, MemorySurfacesDrawWithoutAWindow) {
     EXPECT_EQ(c, Rgb(255, 255, 255));
     EXPECT_FALSE(ReadSurfacePixel(surface, 480, 0, c));
     DestroyMemorySurface(surface);
+}
+
+TEST(QtApplication, QtsOwnTextsAreKoreanWhateverTheLocale) {
+    TestApp();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    ASSERT_TRUE(InstallKoreanTranslations()) << "Qt's Korean catalogues (qt6-translations-l10n) are missing";
+    EXPECT_EQ(QLocale().language(), QLocale::Korean);
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("취소"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("다음에서 찾기:"));
+}
+
+TEST(QtApplication, DefaultScaleIsTheLargestWholeOneUpToTwoThatFits) {
+    // Legend: window at scale 1, free area of the screen, scale.
+    struct Case {
+        int w, h, freeW, freeH, scale;
+    };
+    static const Case kCases[] = {
+        {248, 334, 1920, 1040, 2},  // a full-HD desktop
+        {248, 334, 496, 668, 2},    // exactly fits at 2
+        {248, 334, 496, 667, 1},    // one pixel short
+        {248, 334, 640, 472, 1},    // 1280 x 1024 at a device pixel ratio of 2, panel off
+        {248, 334, 3840, 2100, 2},  // never more than 2 by default
+        {248, 334, 100, 100, 1},    // too small even at 1: 1
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(FittingScale(c.w, c.h, c.freeW, c.freeH), c.scale) << c.freeW << "x" << c.freeH;
+}
+
+TEST(QtWindow, CommandBarButtonsNameTheirCommandAndTheWheelZooms) {
+    TheWindow();
+    auto* zoomIn = QtMainFrame()->findChild<QToolButton*>(QStringLiteral("button40100"));
+    ASSERT_NE(zoomIn, nullptr);
+    EXPECT_EQ(zoomIn->toolTip(), QStringLiteral("확대"));
+    for (const CommandButton& b : CommandBarButtons()) {
+        if (b.style == CommandButtonStyle::Separator) continue;
+        auto* button = QtMainFrame()->findChild<QToolButton*>(QStringLiteral("button%1").arg(b.command));
+        ASSERT_NE(button, nullptr) << b.command;
+        EXPECT_FALSE(button->toolTip().isEmpty()) << b.command;
+    }
+
+    QWidget* surface = QtMainFrame()->childAt(120, 150);
+    ASSERT_NE(surface, nullptr);
+    double& zoom = TheApp().map.screen.view.zoom;
+    zoom = 1;
+    auto turn = [&](int eighths) {
+        QWheelEvent e(QPointF(120, 150), QPointF(surface->mapToGlobal(QPoint(120, 150))), QPoint(),
+                      QPoint(0, eighths), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(surface, &e);
+    };
+    turn(120);  // one notch away from the user: 40100
+    EXPECT_DOUBLE_EQ(zoom, 1.3);
+    turn(60);   // half a notch of a touchpad: nothing yet
+    EXPECT_DOUBLE_EQ(zoom, 1.3);
+    turn(60);
+    EXPECT_DOUBLE_EQ(zoom, 1.3 * 1.3);
+    turn(-240);  // two notches back: 40110 twice
+    EXPECT_NEAR(zoom, 1.0, 1e-12);
 }

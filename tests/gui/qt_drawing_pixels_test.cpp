@@ -19,8 +19,8 @@
 #include <thread>
 #include <vector>
 
-#include "map/map_writer.h"
 #include "gui/qt_test_app.h"
+#include "map/maker/map_writer.h"
 
 namespace {
 

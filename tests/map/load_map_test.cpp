@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/platform/recording_backend.h"
+#include "map/maker/map_writer.h"
 #include "map/map_file.h"
-#include "map/map_writer.h"
 #include "resources/menu.h"
 #include "support/map_fixtures.h"
 
@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const CommandButton kTargetButton[] = {{3, kCmdTarget, CommandButtonStyle::Check}};
+const CommandButton kTargetButton[] = {{3, kCmdTarget, CommandButtonStyle::Check, 0, {}}};
 
 // A window, the map state a load fills, and the files it reads.
 class MapLoad : public ::testing::Test {
@@ -78,7 +78,7 @@ TEST_F(MapLoad, FirstLoadFillsEverythingAndStartsTheTrackFile) {
     hike_.selectedTrail = 7;
     hike_.mapTarget.isSet = 1;
     hike_.mapTarget.lon = 127.0;
-    hike_.targets.slots[0].active = 1;
+    hike_.targets.entries[0].active = 1;
     ASSERT_TRUE(PressCommandButton(kCmdTarget));
     ASSERT_EQ(GetCommandButtonState(kCmdTarget), kButtonEnabled | kButtonChecked);
     const int invalidations = backend_.InvalidationCount(window_);
@@ -104,7 +104,7 @@ TEST_F(MapLoad, FirstLoadFillsEverythingAndStartsTheTrackFile) {
     EXPECT_EQ(hike_.selectedTrail, 0u);
     EXPECT_EQ(hike_.mapTarget.isSet, 0);
     EXPECT_EQ(hike_.mapTarget.lon, 0.0);
-    EXPECT_EQ(hike_.targets.slots[0].active, 1);  // the alarm targets are not touched
+    EXPECT_EQ(hike_.targets.entries[0].active, 1);  // the alarm targets are not touched
 }
 
 TEST_F(MapLoad, SecondLoadReplacesTheMapButNotTheTrackFile) {

@@ -1,4 +1,4 @@
-#include "map/map_build.h"
+#include "map/maker/map_build.h"
 
 #include <gtest/gtest.h>
 

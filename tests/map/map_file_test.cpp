@@ -46,7 +46,7 @@ TEST(MapFile, SampleFillsMarksTrailsGeorefAndResetsTheView) {
     m.view.zoom = 2.6, m.view.previousZoom = 2.6, m.view.originX = -40, m.view.panDeltaY = 9;
     m.hike.mapTarget.isSet = 1, m.hike.mapTarget.lon = 127.1, m.hike.mapTarget.lat = 37.3;
     m.hike.selectedTrail = 7;
-    m.hike.targets.slots[3].active = 1;
+    m.hike.targets.entries[3].active = 1;
     ASSERT_EQ(m.Load(SampleMapBytes()), MapFileResult::Loaded);
 
     const MapFileContent sample = SampleMapContent();
@@ -85,7 +85,7 @@ TEST(MapFile, SampleFillsMarksTrailsGeorefAndResetsTheView) {
     EXPECT_EQ(m.hike.mapTarget.isSet, 0);
     EXPECT_EQ(m.hike.mapTarget.lon, 0);
     EXPECT_EQ(m.hike.selectedTrail, 0u);
-    EXPECT_EQ(m.hike.targets.slots[3].active, 1);  // the alarm targets are not the map's
+    EXPECT_EQ(m.hike.targets.entries[3].active, 1);  // the alarm targets are not the map's
 }
 
 TEST(MapFile, PartsAreHandedOnAsRangesOfTheFile) {

@@ -1,4 +1,4 @@
-#include "map/mark_csv.h"
+#include "map/maker/mark_csv.h"
 
 #include <gtest/gtest.h>
 

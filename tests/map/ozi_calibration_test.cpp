@@ -1,10 +1,10 @@
-#include "map/ozi_calibration.h"
+#include "map/maker/ozi_calibration.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "map/calibration.h"
+#include "map/maker/calibration.h"
 
 namespace {
 

@@ -250,10 +250,10 @@ TEST(CommandButtons, CheckButtonsFlipAndGreyedButtonsTakeNoPress) {
     };
     WindowHandle window = CreateMainWindow(shape);
     const CommandButton buttons[] = {
-        {0, 40100, CommandButtonStyle::Button, 0},
-        {-1, 0, CommandButtonStyle::Separator, 5},
-        {2, 40130, CommandButtonStyle::Button, 0},
-        {3, 40135, CommandButtonStyle::Check, 0},
+        {0, 40100, CommandButtonStyle::Button, 0, {}},
+        {-1, 0, CommandButtonStyle::Separator, 5, {}},
+        {2, 40130, CommandButtonStyle::Button, 0, {}},
+        {3, 40135, CommandButtonStyle::Check, 0, {}},
     };
     ASSERT_TRUE(CreateCommandBar(window, {{}, {}, buttons}));
     EXPECT_EQ(GetCommandButtonState(40135), kButtonEnabled);
@@ -265,4 +265,29 @@ TEST(CommandButtons, CheckButtonsFlipAndGreyedButtonsTakeNoPress) {
     EXPECT_TRUE(PressCommandButton(40100));
     EXPECT_EQ(commands, (std::vector<int>{40135, 40100}));
     DestroyCommandBar(window);
+}
+
+// The texts a window shows are kept from the start of its last paint on,
+// from the paint and from contexts got meanwhile, at most kMaxDrawnTexts.
+TEST(DrawnTexts, KeptSinceTheLastPaintWhileAsked) {
+    PaintedWindow w;
+    w.Draw([](DeviceContext* dc) { ExtTextOut(dc, 1, 2, std::string_view("꺼짐")); });
+    EXPECT_TRUE(DrawnTexts(w.window).empty());  // not kept until asked
+    KeepDrawnTexts(true);
+    w.Draw([](DeviceContext* dc) { ExtTextOut(dc, 1, 2, std::string_view("첫 페인트")); });
+    w.Draw([](DeviceContext* dc) { ExtTextOut(dc, 3, 4, std::string_view("둘째")); });
+    DeviceContext* dc = GetDC(w.window);
+    ExtTextOut(dc, 5, 6, std::u16string_view(u"탭"));
+    ReleaseDC(w.window, dc);
+    auto texts = DrawnTexts(w.window);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].x, 3);
+    EXPECT_EQ(texts[0].y, 4);
+    EXPECT_EQ(texts[0].text, u"둘째");
+    EXPECT_EQ(texts[1].text, u"탭");
+    dc = GetDC(w.window);
+    for (std::size_t i = 0; i < kMaxDrawnTexts + 10; ++i) ExtTextOut(dc, 0, 0, std::u16string_view(u"x"));
+    ReleaseDC(w.window, dc);
+    EXPECT_EQ(DrawnTexts(w.window).size(), kMaxDrawnTexts);
+    KeepDrawnTexts(false);
 }

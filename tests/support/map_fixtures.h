@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "map/map_writer.h"
+#include "map/maker/map_writer.h"
 
 // Reference points (100, 200) <-> (127.0, 37.5) and (300, 600) <-> (127.2,
 // 37.1), meant for a 400 x 800 map (the embedded picture itself is a tiny

@@ -2,8 +2,8 @@
 
 #include "core/cp949.h"
 #include "core/text.h"
+#include "map/maker/map_writer.h"
 #include "map/map_view.h"
-#include "map/map_writer.h"
 
 MapScene::MapScene() {
     WindowShape shape;

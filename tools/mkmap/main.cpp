@@ -31,16 +31,16 @@
 #include <unistd.h>
 
 #include "core/text.h"
-#include "map/calibration.h"
 #include "map/gpx_trails.h"
-#include "map/import_text.h"
-#include "map/map_build.h"
+#include "map/maker/calibration.h"
+#include "map/maker/import_text.h"
+#include "map/maker/map_build.h"
+#include "map/maker/map_report.h"
+#include "map/maker/map_writer.h"
+#include "map/maker/mark_csv.h"
+#include "map/maker/ozi_calibration.h"
 #include "map/map_file.h"
 #include "map/map_limits.h"
-#include "map/map_report.h"
-#include "map/map_writer.h"
-#include "map/mark_csv.h"
-#include "map/ozi_calibration.h"
 
 namespace {
 

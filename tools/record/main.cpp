@@ -10,10 +10,12 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "common/cli.h"
+#include "core/text.h"
 #include "core/records.h"
 #include "gps/byte_source.h"
 #include "gps/gps_port.h"
@@ -31,12 +33,17 @@ constexpr const char* kUsage =
     "  INPUT            NMEA 화일, 표준입력은 -, 또는 통신포트 COM1: .. COM9:, GPSD: (기본: -)\n"
     "  --folder DIR     화일을 만들 폴더 (기본: 현재 폴더)\n"
     "  --interval N     N번째 위치마다 궤적점으로 보관 (1..65535, 기본: 5)\n"
-    "  --clock TIME     산행 시작 시각, 화일 이름에 쓰임 (기본: 지금 시각)\n"
+    "  --clock TIME     산행 시작 시각, 화일 이름에 쓰임\n"
+    "                   (기본: 화일 입력은 첫 위치의 시각, 그 밖에는 지금 시각)\n"
     "  --baud N         통신포트 속도 (4800, 9600, 19200, 38400; 기본: 4800)\n"
     "  --program-folder DIR  COMn: 연결을 찾는 폴더 (기본: 이 프로그램의 폴더)\n"
     "  --gpsd-port N    GPSD:의 gpsd 포트 (기본: 2947)\n"
     "  --no-reconnect   통신포트가 끊기면 기다리지 않고 끝냄\n"
-    "입력이 끝나면(포트는 Ctrl-C) 끝 줄을 쓰고 한 줄 요약을 출력합니다.\n";
+    "입력이 끝나면(포트는 Ctrl-C) 끝 줄을 쓰고 한 줄 요약을 출력합니다.\n"
+    "같은 이름의 화일이 있으면 덮어쓰지 않고 다음 이름(-2, -3, ...)을 씁니다.\n"
+    "기록할 위치가 하나도 없으면 화일을 남기지 않습니다.\n";
+
+constexpr std::size_t kLogWriteBehindBytes = 65536;
 
 std::atomic<bool> gRunning{true};
 std::atomic<ByteSource*> gSource{nullptr};
@@ -45,23 +52,6 @@ void OnStopSignal(int) {
     gRunning.store(false);
     if (ByteSource* source = gSource.load()) source->Wake();  // an eventfd write: safe here
 }
-
-// Counts the bytes taken, for the progress line.
-class CountingSource final : public ByteSource {
-public:
-    CountingSource(ByteSource& inner, ProgressLine& progress) : inner_(inner), progress_(progress) {}
-    ReadResult Read(std::uint8_t& byte) override {
-        const ReadResult result = inner_.Read(byte);
-        if (result == ReadResult::Byte && (++count_ & 0xFFFF) == 0) progress_.Update(count_);
-        return result;
-    }
-    void Wake() override { inner_.Wake(); }
-
-private:
-    ByteSource& inner_;
-    ProgressLine& progress_;
-    std::uint64_t count_ = 0;
-};
 
 bool ParseClock(std::string_view text, LocalTime& clock) {
     int year, month, day, hour, minute, second;
@@ -77,6 +67,56 @@ bool ParseClock(std::string_view text, LocalTime& clock) {
     }
     clock = LocalTime{year, month, 0, day, hour, minute, second, 0};
     return true;
+}
+
+// Counts the bytes taken, for the progress line.
+class CountingSource final : public ByteSource {
+public:
+    CountingSource(ByteSource& inner, ProgressLine& progress) : inner_(inner), progress_(progress) {}
+    ReadResult Read(std::uint8_t& byte) override {
+        const ReadResult result = inner_.Read(byte);
+        if (result == ReadResult::Byte) Count(1);
+        return result;
+    }
+    ReadResult Peek(std::span<const std::uint8_t>& bytes) override { return inner_.Peek(bytes); }
+    void Consume(std::size_t count) override {
+        inner_.Consume(count);
+        Count(count);
+    }
+    void Wake() override { inner_.Wake(); }
+
+private:
+    void Count(std::size_t count) {
+        const std::uint64_t before = count_;
+        count_ += count;
+        if ((before >> 16) != (count_ >> 16)) progress_.Update(count_);
+    }
+
+    ByteSource& inner_;
+    ProgressLine& progress_;
+    std::uint64_t count_ = 0;
+};
+
+// The local date and time of the first accepted fix of a log file, read by
+// the same loop that records it; false when the file holds none.
+bool FirstFixTime(const std::string& path, LocalTime& clock) {
+    std::unique_ptr<ByteSource> source = OpenFileSource(path);
+    if (!source) return false;
+    Hike hike;
+    CreateStores(hike.stores, false);
+    SharedSettings settings;
+    std::atomic<bool> running{true};
+    bool found = false;
+    ReaderEnv env{hike, settings, nullptr, {}};
+    env.hooks.showFix = [&](const GpsFix& fix) {
+        running.store(false);
+        const std::string text = std::string(FieldText(fix.dateText)) + " " + std::string(FieldText(fix.timeText));
+        found = ParseClock(text, clock);
+    };
+    ReaderLoop loop;
+    RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
+    ReleaseStores(hike.stores);
+    return found;
 }
 
 LocalTime ClockNow() {
@@ -167,6 +207,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<ByteSource> source;
     std::uint64_t inputBytes = 0;
     const bool isPort = IsPortName(input);
+    bool isLogFile = false;
     if (isPort) {
         PortOptions options;
         options.baudRate = settings.baudRate;
@@ -188,8 +229,15 @@ int main(int argc, char** argv) {
             return 1;
         }
         struct stat info{};
-        if (input != "-" && ::stat(input.c_str(), &info) == 0) inputBytes = static_cast<std::uint64_t>(info.st_size);
+        if (input != "-" && ::stat(input.c_str(), &info) == 0) {
+            inputBytes = static_cast<std::uint64_t>(info.st_size);
+            isLogFile = S_ISREG(info.st_mode);
+        }
     }
+    // A log file is named after its own first fix, so that logs converted
+    // in one minute do not meet under one name.
+    LocalTime start = haveClock ? clock : ClockNow();
+    if (!haveClock && isLogFile) FirstFixTime(input, start);
 
     Hike hike;
     CreateStores(hike.stores, settings.trailsIncluded != 0);
@@ -201,7 +249,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorneka-record: [%.*s] %.*s\n", static_cast<int>(caption.size()), caption.data(),
                      static_cast<int>(text.size()), text.data());
     };
-    if (CreateTrackFile(recorder, hike, settings, haveClock ? clock : ClockNow()) != CreateTrackResult::Created) {
+    if (isLogFile) {
+        // A log on disk has no receiver to keep up with and stays there if
+        // the conversion is cut short: lines go out in large pieces, and the
+        // backups do not rest between their lines.
+        recorder.writeBehindBytes = kLogWriteBehindBytes;
+        recorder.backupYield = std::chrono::milliseconds(0);
+    }
+    if (CreateTrackFile(recorder, hike, settings, start) != CreateTrackResult::Created) {
         return 1;
     }
 
@@ -221,6 +276,13 @@ int main(int argc, char** argv) {
 
     const bool complete = CloseTrackFile(recorder, true);
     FinishRecorder(recorder);
+    if (RecordedFixCount(recorder) == 0) {
+        // Only the header and the end line: a file nobody could use.
+        ::unlink(recorder.file.path.c_str());
+        ReleaseStores(hike.stores);
+        std::fprintf(stderr, "vorneka-record: 기록할 위치가 없어 화일을 만들지 않았습니다 (%s)\n", input.c_str());
+        return 1;
+    }
     std::printf("기록 %u개, TrackPoint %u개, %s\n", RecordedFixCount(recorder),
                 StoreCount(hike.stores.trackPoints), recorder.file.path.c_str());
     ReleaseStores(hike.stores);

@@ -24,8 +24,8 @@
 
 #include "common/cli.h"
 #include "core/text.h"
-#include "gps/nmea_synth.h"
-#include "gps/sim_route.h"
+#include "gps/sim/nmea_synth.h"
+#include "gps/sim/sim_route.h"
 
 namespace {
 

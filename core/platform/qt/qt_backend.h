@@ -65,6 +65,7 @@ public:
     void EndDialog(WindowHandle dialog, int result) override;
     void SHInitDialog(WindowHandle dialog) override;
     ControlResult Control(WindowHandle dialog, const ControlCall& call) override;
+    std::vector<DrawnText> ControlTexts(WindowHandle dialog) override;
 
     void PlaySound(const std::string& hostPath) override;
     void MessageBeep() override;

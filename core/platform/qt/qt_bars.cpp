@@ -47,6 +47,7 @@ bool QtBackend::CreateCommandBar(WindowHandle, const CommandBarShape& shape) {
             button->setIconSize(QSize(16, 16));
             button->setCheckable(b.style == CommandButtonStyle::Check);
             button->setFocusPolicy(Qt::NoFocus);
+            if (!b.toolTip.empty()) button->setToolTip(ToQString(b.toolTip));
             if (b.image >= 0 && static_cast<std::size_t>(b.image) < shape.images.size()) {
                 const CommandBarImage& image = shape.images[static_cast<std::size_t>(b.image)];
                 QIcon icon = ButtonIcon(image, shape.palette, false);

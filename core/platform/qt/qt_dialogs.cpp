@@ -1,5 +1,6 @@
 // Message boxes, the file dialog and dialogs built from their templates.
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFontMetrics>
@@ -358,7 +359,19 @@ Backend::ControlResult QtBackend::ControlOnGui(QtWindow* w, const ControlCall& c
         const QSignalBlocker block(combo);
         const int n = combo->count();
         switch (call.op) {
-            case ControlOp::ComboAdd: combo->addItem(text); r.value = n; break;
+            case ControlOp::ComboAdd: {
+                // Adding selects nothing: Qt would select the first entry
+                // added, and a list "without selection" must stay so.
+                const int selected = combo->currentIndex();
+                combo->addItem(text);
+                combo->setCurrentIndex(selected);
+                // The open list shows whole entries even where the closed
+                // box is narrow (a port and where it leads).
+                const int wide = combo->fontMetrics().horizontalAdvance(text) + 2 * combo->fontMetrics().height();
+                if (wide > combo->view()->minimumWidth()) combo->view()->setMinimumWidth(wide);
+                r.value = n;
+                break;
+            }
             case ControlOp::ComboCount: r.value = n; break;
             case ControlOp::ComboText:
                 if (call.index >= 0 && call.index < n) r.text = ToU16(combo->itemText(call.index));
@@ -392,6 +405,26 @@ Backend::ControlResult QtBackend::ControlOnGui(QtWindow* w, const ControlCall& c
         default: break;
     }
     return r;
+}
+
+std::vector<DrawnText> QtBackend::ControlTexts(WindowHandle dialog) {
+    return RunOnGui([&] {
+        std::vector<DrawnText> texts;
+        auto* w = static_cast<QtWindow*>(dialog);
+        if (!w || !w->surfaceWidget) return texts;
+        for (const auto& [id, entry] : w->controls) {
+            auto* list = qobject_cast<QListWidget*>(entry.widget.data());
+            if (!list) continue;
+            // Each line where the list shows it (scrolled-out lines fall
+            // above or below the box), as client px of the dialog.
+            for (int row = 0; row < list->count(); ++row) {
+                const QRect item = list->visualItemRect(list->item(row));
+                const QPoint at = w->surfaceWidget->mapFromGlobal(list->viewport()->mapToGlobal(item.topLeft()));
+                texts.push_back({at.x(), at.y(), ToU16(list->item(row)->text())});
+            }
+        }
+        return texts;
+    });
 }
 
 }  // namespace qtbackend

@@ -3,13 +3,19 @@
 #include <QApplication>
 #include <QByteArray>
 #include <QChar>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QScreen>
 #include <QString>
 #include <QStyleFactory>
 #include <QTimer>
+#include <QTranslator>
 
 #include <chrono>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "core/platform/driver.h"
 #include "core/platform/qt/qt_platform.h"
@@ -38,7 +44,54 @@ int QtKeyFor(const std::string& name) {
     return 0;
 }
 
+// The window at scale 1 with its frame: a 240 x 268 client area, the
+// soft-key bar and what a window manager puts round it.
+constexpr int kWindowWidth = 240 + 8;         // logical px
+constexpr int kWindowHeight = 268 + 26 + 40;  // logical px
+constexpr int kMaxDefaultScale = 2;
+
+// The scale at which the window fits the primary screen's free area, asked
+// of a short-lived application object: the scale factor is fixed when the
+// real one is made. Its own copy of the arguments keeps Qt's options for
+// the real one.
+int ScaleForThisScreen(int argc, char** argv) {
+    std::vector<std::string> copies(argv, argv + argc);
+    std::vector<char*> args;
+    for (std::string& a : copies) args.push_back(a.data());
+    args.push_back(nullptr);
+    int probeArgc = argc;
+    QGuiApplication probe(probeArgc, args.data());
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return 1;
+    const QRect free = screen->availableGeometry();
+    return FittingScale(kWindowWidth, kWindowHeight, free.width(), free.height());
+}
+
 }  // namespace
+
+int FittingScale(int logicalWidth, int logicalHeight, int availableWidth, int availableHeight) {
+    for (int scale = kMaxDefaultScale; scale > 1; --scale) {
+        if (logicalWidth * scale <= availableWidth && logicalHeight * scale <= availableHeight) return scale;
+    }
+    return 1;
+}
+
+bool InstallKoreanTranslations() {
+    const QLocale korean(QLocale::Korean, QLocale::SouthKorea);
+    QLocale::setDefault(korean);
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    bool loaded = false;
+    for (const char* catalogue : {"qtbase", "qtmultimedia"}) {
+        auto* translator = new QTranslator(qApp);
+        if (translator->load(korean, QString::fromLatin1(catalogue), QStringLiteral("_"), folder)) {
+            QCoreApplication::installTranslator(translator);
+            loaded = true;
+        } else {
+            delete translator;
+        }
+    }
+    return loaded;
+}
 
 struct GuiApplication::Impl {
     QApplication app;
@@ -50,9 +103,10 @@ GuiApplication::GuiApplication(int& argc, char** argv, const std::optional<std::
     if (scale) {
         qputenv("QT_SCALE_FACTOR", QByteArray::fromStdString(*scale));
     } else if (!Offscreen(argc, argv) && qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) {
-        qputenv("QT_SCALE_FACTOR", "2");
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(ScaleForThisScreen(argc, argv)));
     }
     impl_ = std::make_unique<Impl>(argc, argv);
+    InstallKoreanTranslations();
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QApplication::setFont(UiFont(12));
     QApplication::setApplicationName(QStringLiteral("vorneka"));

@@ -14,6 +14,17 @@
 // The Korean UI font of the program at `pixelHeight`, without antialiasing.
 QFont UiFont(int pixelHeight = 12);
 
+// Qt's own texts (file dialog, standard buttons, context menus) in Korean
+// whatever the locale: the Korean locale as default and Qt's Korean
+// catalogues. False when the catalogues are not installed (Debian
+// qt6-translations-l10n); Qt then speaks English.
+bool InstallKoreanTranslations();
+
+// The largest whole scale from 1 up to 2 at which a window of
+// `logicalWidth` x `logicalHeight` (scale 1, frame included) fits in
+// `available` (the screen's free area in the same units).
+int FittingScale(int logicalWidth, int logicalHeight, int availableWidth, int availableHeight);
+
 // The top-level widget of the main window, or null.
 QWidget* QtMainFrame();
 // The innermost open dialog, or null.

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -267,6 +268,18 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* e) {
     }
     Message m = SimpleMessage(MessageKind::KeyDown);
     m.key = key;
+    window_->Deliver(m);
+}
+
+void SurfaceWidget::wheelEvent(QWheelEvent* e) {
+    constexpr int kNotch = 120;  // eighths of a degree in one notch of a wheel
+    wheelEighths_ += e->angleDelta().y();
+    const int steps = wheelEighths_ / kNotch;
+    e->accept();
+    if (steps == 0) return;
+    wheelEighths_ -= steps * kNotch;
+    Message m = SimpleMessage(MessageKind::Wheel);
+    m.wheelSteps = steps;
     window_->Deliver(m);
 }
 

@@ -20,11 +20,10 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QWheelEvent;
 
 namespace qtbackend {
 
-constexpr int kSoftKeyBarHeight = 26;   // px below the client area
-constexpr int kCommandBarHeight = 23;   // px, over the top of the client area
 constexpr int kTitleStripHeight = 26;   // px, full-screen dialogs
 constexpr int kCaptionHeight = 18;      // px, small dialogs
 
@@ -45,10 +44,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override { Stylus(MessageKind::StylusMove, e); }
     void mouseReleaseEvent(QMouseEvent* e) override { Stylus(MessageKind::StylusUp, e); }
     void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
 
 private:
     void Stylus(MessageKind kind, QMouseEvent* e);
     QtWindow* window_;
+    int wheelEighths_ = 0;  // 1/8 degree turned and not yet a whole notch (touchpads send small steps)
 };
 
 struct ControlEntry {

@@ -1,4 +1,4 @@
-#include "gps/nmea_synth.h"
+#include "gps/sim/nmea_synth.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "map/map_writer.h"
+#include "map/maker/map_writer.h"
 
 #include <bit>
 #include <cstdio>

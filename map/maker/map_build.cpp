@@ -1,4 +1,4 @@
-#include "map/map_build.h"
+#include "map/maker/map_build.h"
 
 #include "core/cp949.h"
 #include "core/text.h"

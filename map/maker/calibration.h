@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "map/ozi_calibration.h"
+#include "map/maker/ozi_calibration.h"
 
 struct ReferencePair {
     CalibrationPoint first;   // becomes reference point 1

@@ -1,4 +1,4 @@
-#include "map/map_report.h"
+#include "map/maker/map_report.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,11 +1,11 @@
-#include "map/ozi_calibration.h"
+#include "map/maker/ozi_calibration.h"
 
 #include <cmath>
 #include <map>
 #include <string_view>
 
 #include "core/text.h"
-#include "map/import_text.h"
+#include "map/maker/import_text.h"
 
 namespace {
 

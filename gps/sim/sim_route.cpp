@@ -1,9 +1,9 @@
-#include "gps/sim_route.h"
+#include "gps/sim/sim_route.h"
 
 #include <cmath>
 
 #include "core/text.h"
-#include "gps/nmea_synth.h"
+#include "gps/sim/nmea_synth.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "map/mark_csv.h"
+#include "map/maker/mark_csv.h"
 
 #include <cmath>
 #include <optional>
@@ -7,7 +7,7 @@
 #include "core/cp949.h"
 #include "core/text.h"
 #include "core/utf8.h"
-#include "map/import_text.h"
+#include "map/maker/import_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "map/calibration.h"
+#include "map/maker/calibration.h"
 
 #include <algorithm>
 #include <cmath>

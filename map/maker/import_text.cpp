@@ -1,4 +1,4 @@
-#include "map/import_text.h"
+#include "map/maker/import_text.h"
 
 #include "core/text.h"
 

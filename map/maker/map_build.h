@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "map/calibration.h"
 #include "map/gpx_trails.h"
-#include "map/map_writer.h"
-#include "map/mark_csv.h"
+#include "map/maker/calibration.h"
+#include "map/maker/map_writer.h"
+#include "map/maker/mark_csv.h"
 
 struct MapBuildInput {
     std::int32_t imageWidth = 0, imageHeight = 0;   // px of the picture

@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/e2e/program_run.h"
+
+namespace {
+
+ProgramRun RunWithArguments(const std::filesystem::path& dir, const std::string& arguments) {
+    const std::filesystem::path out = dir / "args.out", err = dir / "args.err";
+    const std::string command = "QT_QPA_PLATFORM=offscreen timeout 20 '" + std::string(VORNEKA_BINARY_DIR) +
+                                "/vorneka' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int raw = std::system(command.c_str());
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
+}
+
+}  // namespace
+
+TEST(OptionsE2E, UnknownOptionsAreRefusedWithTheUsageText) {
+    const auto dir = FreshFolder("options");
+    // Legend: arguments, status, what standard output or error starts with.
+    struct Case {
+        const char* arguments;
+        int status;
+        const char* out;
+        const char* err;
+    };
+    static const Case kCases[] = {
+        {"--help", 0, "사용법: vorneka", ""},
+        {"-h", 0, "사용법: vorneka", ""},
+        {"--version", 0, "VornekaA v1.63\n", ""},
+        {"--bogus", 2, "", "vorneka: 알 수 없는 선택사항입니다: --bogus\n사용법: vorneka"},
+        {"-platform offscreen stray", 2, "", "vorneka: 알 수 없는 선택사항입니다: stray\n사용법: vorneka"},
+        {"--root", 2, "", "vorneka: --root 다음에 값이 필요합니다\n사용법: vorneka"},
+        {"--scale 9 --help", 2, "", "vorneka: --scale 값은 0.5에서 8 사이의 수라야 합니다\n"},
+        {"--script /nonexistent/script.txt", 2, "", "vorneka: 스크립트를 읽을 수 없습니다: /nonexistent/script.txt\n"},
+    };
+    for (const Case& c : kCases) {
+        const ProgramRun run = RunWithArguments(dir, c.arguments);
+        EXPECT_EQ(run.status, c.status) << c.arguments;
+        EXPECT_EQ(run.out.rfind(c.out, 0), 0u) << c.arguments << "\n" << run.out;
+        EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << c.arguments << "\n" << run.err;
+        if (*c.out == '\0') {
+            EXPECT_EQ(run.out, "") << c.arguments;
+        }
+    }
+}
+
+namespace {
+
+// A program folder holding `line` as its configuration and a storage root
+// with the folder "Storage Card".
+std::filesystem::path SettingsFolder(const std::string& name, const std::string& line) {
+    const auto dir = FreshFolder(name);
+    std::filesystem::create_directories(dir / "root" / "Storage Card");
+    std::ofstream(dir / "program" / "VornekaA.cfg", std::ios::binary) << line;
+    return dir;
+}
+
+}  // namespace
+
+TEST(SettingsE2E, OkWritesTheChosenLineByteForByte) {
+    const auto dir = SettingsFolder("settings-ok", "COM3:,9600,0,1,0,1,0,7,2,storage card,E");
+    const ProgramRun run = RunProgram(dir,
+                                      "command 40011\n"
+                                      "screenshot " + (dir / "dialog-107.png").string() + "\n"
+                                      "select 1004 2\n"   // 19200: the port is reopened
+                                      "check 3018 0\n"
+                                      "check 3023 1\n"
+                                      "select 3020 8\n"
+                                      "press 1\n"
+                                      "wait 100\n"
+                                      "quit\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(WithoutPortMessages(run.out), "dialog-open 107\ndialog-close 107 1\n");
+    // 7 was shown as 5 and is saved as 5; the folder as the list spells it.
+    EXPECT_EQ(ReadWholeFile(dir / "program" / "VornekaA.cfg"), "COM3:,19200,0,0,0,1,1,5,60,Storage Card,E");
+    // The port failed at the start and again after the change: told each time it was opened.
+    std::size_t told = 0;
+    for (std::size_t at = run.out.find("통신포트 열기 실패"); at != std::string::npos;
+         at = run.out.find("통신포트 열기 실패", at + 1))
+        ++told;
+    EXPECT_EQ(told, 2u) << run.out;
+    EXPECT_TRUE(std::filesystem::exists(dir / "dialog-107.png"));
+}
+
+TEST(SettingsE2E, CancelAndRefusalsLeaveTheFileAsItWas) {
+    // Legend: name, configuration line, script, the log, the file afterwards.
+    struct Case {
+        const char* name;
+        const char* line;
+        const char* script;
+        const char* log;
+    };
+    static const Case kCases[] = {
+        {"settings-cancel", "COM1:,4800,1,0,1,1,1,5,1,\\,E", "command 40011\ncheck 3017 0\nselect 1003 9\npress 2\nquit\n",
+         "dialog-open 107\ndialog-close 107 0\n"},
+        {"settings-vanished", "COM1:,4800,1,0,1,1,1,5,1,Gone,E", "command 40011\npress 2\nquit\n",
+         "dialog-open 107\n"
+         "message 확인: 저장장소 폴더 \"Gone\"가 없습니다.\n그대로 두면 궤적을 저장할 수 없으니 저장장소를 다시 "
+         "고르십시오.\n"
+         "answer ok\n"
+         "dialog-close 107 0\n"},
+    };
+    for (const Case& c : kCases) {
+        const auto dir = SettingsFolder(c.name, c.line);
+        const ProgramRun run = RunProgram(dir, c.script);
+        ASSERT_EQ(run.status, 0) << c.name << run.err;
+        EXPECT_EQ(WithoutPortMessages(run.out), c.log) << c.name;
+        EXPECT_EQ(ReadWholeFile(dir / "program" / "VornekaA.cfg"), c.line) << c.name;
+    }
+}
+
+TEST(SettingsE2E, OkWithoutAFolderTakesTheRootAndSaysSo) {
+    const auto dir = SettingsFolder("settings-nofolder", "COM1:,4800,1,0,1,1,1,5,1,Gone,E");
+    const ProgramRun run = RunProgram(dir, "command 40011\npress 1\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(WithoutPortMessages(run.out).find("message 확인: 저장장소를 고르지 않아 루트(\\)에 저장합니다.\n"
+                                                "answer ok\ndialog-close 107 1\n"),
+              std::string::npos)
+        << run.out;
+    EXPECT_EQ(ReadWholeFile(dir / "program" / "VornekaA.cfg"), "COM1:,4800,1,0,1,1,1,5,1,\\,E");
+}
+
+TEST(SettingsE2E, ASettingsFileThatCannotBeWrittenIsToldAndTheDialogStaysOpen) {
+    const auto dir = FreshFolder("settings-unwritable");
+    // A folder where the file should be: it is there, but nothing can replace it.
+    std::filesystem::create_directories(dir / "program" / "VornekaA.cfg");
+    const ProgramRun run = RunProgram(dir, "command 40011\nselect 1004 3\npress 1\npress 2\nquit\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string log = WithoutPortMessages(run.out);
+    EXPECT_EQ(log.rfind("dialog-open 107\nmessage 에러: 환경설정 파일을 저장할 수 없습니다. 지금의 설정을 그대로 씁니다.\n",
+                        0),
+              0u)
+        << log;
+    EXPECT_NE(log.find("answer ok\ndialog-close 107 0\n"), std::string::npos) << log;  // Cancel, after the refusal
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "program" / "VornekaA.cfg"));
+}
+
+TEST(ScreenOffE2E, TheShippedProgramSaysWhenItCannotSwitchTheScreenOff) {
+    const std::filesystem::path program = std::filesystem::path(VORNEKA_BINARY_DIR) / "ScreenOff.exe";
+    ASSERT_TRUE(std::filesystem::exists(program));
+    EXPECT_NE(std::filesystem::status(program).permissions() & std::filesystem::perms::owner_exec,
+              std::filesystem::perms::none);
+    // No display of any kind: nothing to switch off, and it says so.
+    const auto dir = FreshFolder("screenoff-shipped");
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + program.string() + "' >'" +
+                                (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
+    const int raw = std::system(command.c_str());
+    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
+    EXPECT_EQ(ReadWholeFile(dir / "err").rfind("ScreenOff.exe: 이 화면을 끄는 표준 명령이 없습니다", 0), 0u);
+}
