@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "core/platform/dialog_template.h"  // ControlKind
 #include "core/platform/platform.h"
 
 // The state a context draws with.
@@ -119,7 +120,19 @@ public:
     virtual void EndDialog(WindowHandle dialog, int result) = 0;
     virtual void SHInitDialog(WindowHandle dialog) = 0;
 
-    // Controls: one entry point keeps backends small.
+    // Controls: one entry point keeps backends small. Every backend gives
+    // the same results (one table of cases checks them all):
+    // - Add and Insert give the new entry's index (Insert past the end or at
+    //   -1 appends); Reset 0; Count the number of entries;
+    // - ListText, ComboText and GetText give the text and its length in
+    //   UTF-16 units, -1 and no text for an entry that is not there;
+    //   GetText of a drop-down list is its selected entry;
+    // - GetSel and SetSel give the selection afterwards, -1 for none (SetSel
+    //   outside the entries clears it); an insert keeps the selected entry;
+    //   adding to a drop-down list selects nothing;
+    // - GetCheck 0 or 1; setters and Focus -1;
+    // - an unknown id, or an operation on a control of a kind it is not for
+    //   (ControlTakes), does nothing and gives -1 and no text.
     enum class ControlOp : std::uint8_t {
         ListAdd, ListInsert, ListReset, ListCount, ListText, ListGetSel, ListSetSel,
         ComboAdd, ComboCount, ComboText, ComboGetSel, ComboSetSel,
@@ -132,10 +145,13 @@ public:
         std::u16string_view text;
     };
     struct ControlResult {
-        int value = -1;          // index, count, selection, check
+        int value = -1;          // index, count, selection, check, text length
         std::u16string text;
     };
     virtual ControlResult Control(WindowHandle dialog, const ControlCall& call) = 0;
+    // Whether `op` is for a control of `kind` (Caret is for the focused edit
+    // box whatever the id).
+    static bool ControlTakes(ControlKind kind, ControlOp op);
     // The lines of the dialog's list boxes where they stand (client px);
     // none from a backend that lays out no controls.
     virtual std::vector<DrawnText> ControlTexts(WindowHandle) { return {}; }

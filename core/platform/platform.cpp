@@ -604,6 +604,34 @@ void SHInitDialog(WindowHandle dialog) {
 }
 int DialogTemplateId(WindowHandle dialog) { return dialog ? dialog->templateId : 0; }
 
+bool Backend::ControlTakes(ControlKind kind, ControlOp op) {
+    switch (op) {
+        case ControlOp::ListAdd:
+        case ControlOp::ListInsert:
+        case ControlOp::ListReset:
+        case ControlOp::ListCount:
+        case ControlOp::ListText:
+        case ControlOp::ListGetSel:
+        case ControlOp::ListSetSel: return kind == ControlKind::ListBox;
+        case ControlOp::ComboAdd:
+        case ControlOp::ComboCount:
+        case ControlOp::ComboText:
+        case ControlOp::ComboGetSel:
+        case ControlOp::ComboSetSel: return kind == ControlKind::DropDownList;
+        case ControlOp::SetCheck:
+        case ControlOp::GetCheck: return kind == ControlKind::CheckBox;
+        case ControlOp::GetText:
+            if (kind == ControlKind::DropDownList) return true;
+            [[fallthrough]];
+        case ControlOp::SetText:
+            return kind == ControlKind::Static || kind == ControlKind::Edit || kind == ControlKind::CheckBox ||
+                   kind == ControlKind::Button || kind == ControlKind::DefaultButton;
+        case ControlOp::Focus:
+        case ControlOp::Caret: return true;
+    }
+    return false;
+}
+
 namespace {
 Backend::ControlResult Control(WindowHandle dialog, Backend::ControlOp op, int id, int index = 0,
                                std::u16string_view text = {}) {

@@ -19,6 +19,7 @@
 #include "core/platform/backend.h"
 #include "resources/command_bar.h"
 #include "resources/dialog_templates.h"
+#include "support/control_cases.h"
 #include "tests/gui/qt_test_app.h"
 
 namespace {
@@ -226,6 +227,8 @@ TEST(QtDialogs, DoneButtonArrivesAsOkAndSelectionsNotify) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{1025, kNotifySelChange}, {kIdOk, kNotifyClicked}}));
 }
+
+TEST(QtDialogs, ControlOperationsAnswerAsEveryBackendDoes) { RunControlCases(TheWindow()); }
 
 TEST(QtDialogs, ConcurrentDialogFromAWorkerRunsOnTheGuiThread) {
     WindowHandle window = TheWindow();

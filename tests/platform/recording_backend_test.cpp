@@ -6,6 +6,7 @@
 
 #include "core/captions.h"
 #include "resources/dialog_templates.h"
+#include "support/control_cases.h"
 
 namespace {
 
@@ -218,6 +219,11 @@ TEST(RecordingDialogs, ListInsertAndEditTextLimits) {
         // a dialog left open by its driver ends with -1
     });
     EXPECT_EQ(DialogBox(108, nullptr, [](WindowHandle, const Message&) { return false; }), -1);
+}
+
+TEST(RecordingDialogs, ControlOperationsAnswerAsEveryBackendDoes) {
+    RecordingBackend backend;
+    RunControlCases(nullptr);
 }
 
 TEST(RecordingClock, SetRunsOnFrozenStays) {
