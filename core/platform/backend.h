@@ -15,16 +15,8 @@
 #include "core/platform/dialog_template.h"  // ControlKind
 #include "core/platform/platform.h"
 
-// The state a context draws with.
-struct DrawState {
-    Pen pen;                               // the stock black pen unless replaced
-    Brush brush;                           // the stock white brush unless replaced
-    Font font;                             // the stock 12 px font unless replaced
-    ColorRef textColor = Rgb(0, 0, 0);
-    ColorRef bkColor = Rgb(255, 255, 255);
-    BkMode bkMode = BkMode::Opaque;
-    Point position;                        // of MoveToEx / LineTo
-};
+// What a new context draws with: the stock pen, brush and font, black text
+// on an opaque white background.
 DrawState DefaultDrawState();
 
 // The pixels behind a context. Every call is complete by itself (a backend
@@ -43,21 +35,6 @@ public:
     virtual void Text(Point topLeft, std::u16string_view text, const DrawState& state) = 0;
     virtual Size TextExtent(std::u16string_view text, const Font& font) = 0;
     virtual void StretchBlt(const Rect& dst, const Bitmap& bitmap, const Rect& src) = 0;
-};
-
-struct DeviceContext {
-    DrawState state;
-    Canvas* canvas = nullptr;   // owned by the backend
-    WindowHandle window = nullptr;
-    // Lines and fills kept for one call to the canvas, in their order; sent
-    // before any other call on this context, when full, and at EndPaint and
-    // ReleaseDC. A map paint draws thousands of tiny segments and squares,
-    // and each call to the canvas takes the surface's lock. Only the thread
-    // holding the context touches them.
-    static constexpr std::size_t kBatchCalls = 256;
-    std::array<LineOrFill, kBatchCalls> batch;
-    std::size_t batchSize = 0;
-    Brush batchBrush;  // of the fills in `batch`
 };
 
 // A window or dialog as the backends share it; each backend derives its own.

@@ -311,27 +311,6 @@ ColorRef SetBkColor(DeviceContext* dc, ColorRef color) {
 
 // ------------------------------------------------------------------ drawing
 
-void MoveToEx(DeviceContext* dc, int x, int y, Point* previous) {
-    if (!dc) return;
-    if (previous) *previous = dc->state.position;
-    dc->state.position = {x, y};
-}
-namespace {
-void KeepInBatch(DeviceContext* dc, const LineOrFill& call) {
-    dc->batch[dc->batchSize++] = call;
-    if (dc->batchSize == DeviceContext::kBatchCalls) GdiFlush(dc);
-}
-bool SameBrush(const Brush& a, const Brush& b) { return a.id == b.id && a.color == b.color && a.hollow == b.hollow; }
-}  // namespace
-
-// LineTo and FillRect are the calls a map paint makes by the thousand: they
-// only add to the batch (a context without a canvas drops it when flushed).
-void LineTo(DeviceContext* dc, int x, int y) {
-    if (!dc) return;
-    const Point from = dc->state.position;
-    dc->state.position = {x, y};
-    KeepInBatch(dc, {{from.x, from.y, x, y}, false});
-}
 void GdiFlush(DeviceContext* dc) {
     if (!dc || dc->batchSize == 0) return;
     const std::size_t n = dc->batchSize;
@@ -362,16 +341,6 @@ void Rectangle(DeviceContext* dc, int left, int top, int right, int bottom) {
 void Polygon(DeviceContext* dc, std::span<const Point> points) {
     GdiFlush(dc);
     if (dc && dc->canvas && points.size() >= 2) dc->canvas->Polygon(points, dc->state);
-}
-void FillRect(DeviceContext* dc, const Rect& rect, const Brush& brush) {
-    if (!dc || !brush) return;
-    if (dc->batchSize == 0) {
-        dc->batchBrush = brush;
-    } else if (!SameBrush(brush, dc->batchBrush)) {
-        GdiFlush(dc);
-        dc->batchBrush = brush;
-    }
-    KeepInBatch(dc, {rect, true});
 }
 void ExtTextOut(DeviceContext* dc, int x, int y, std::u16string_view text) {
     GdiFlush(dc);

@@ -25,6 +25,7 @@
 // procedures, i.e. the GUI thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -270,11 +271,6 @@ BkMode SetBkMode(DeviceContext* dc, BkMode mode);        // returns the previous
 ColorRef SetTextColor(DeviceContext* dc, ColorRef color); // returns the previous colour
 ColorRef SetBkColor(DeviceContext* dc, ColorRef color);
 
-// Moves the current position; `previous` (optional) receives the old one.
-void MoveToEx(DeviceContext* dc, int x, int y, Point* previous = nullptr);
-// A line from the current position to (x, y), end point excluded, with the
-// selected pen; (x, y) becomes the current position.
-void LineTo(DeviceContext* dc, int x, int y);
 // A line from (r.left, r.top) to (r.right, r.bottom) as MoveToEx and LineTo
 // draw it, or with `fill` a FillRect of `r`: what a context keeps of a run
 // of such calls until it sends them to the backend at once.
@@ -282,16 +278,77 @@ struct LineOrFill {
     Rect r;  // window px
     bool fill = false;
 };
+
+// The state a context draws with.
+struct DrawState {
+    Pen pen;                               // the stock black pen unless replaced
+    Brush brush;                           // the stock white brush unless replaced
+    Font font;                             // the stock 12 px font unless replaced
+    ColorRef textColor = Rgb(0, 0, 0);
+    ColorRef bkColor = Rgb(255, 255, 255);
+    BkMode bkMode = BkMode::Opaque;
+    Point position;                        // of MoveToEx / LineTo
+};
+
+// The pixels behind a context (core/platform/backend.h).
+class Canvas;
+
+// A drawing context. Its fields are the platform layer's own; everything
+// else only passes it to the calls of this header. It is defined here so
+// that MoveToEx, LineTo and FillRect, which a map paint makes by the
+// hundred thousand, compile into their callers.
+struct DeviceContext {
+    DrawState state;
+    Canvas* canvas = nullptr;   // owned by the backend
+    WindowHandle window = nullptr;
+    // Lines and fills kept for one call to the canvas, in their order; sent
+    // before any other call on this context, when full, and at EndPaint and
+    // ReleaseDC. Each call to the canvas takes the surface's lock. Only the
+    // thread holding the context touches them.
+    static constexpr std::size_t kBatchCalls = 256;
+    std::array<LineOrFill, kBatchCalls> batch;
+    std::size_t batchSize = 0;
+    Brush batchBrush;  // of the fills in `batch`
+};
+
 // Sends what `dc` keeps of lines and fills to the surface now. Every other
 // call on the context, EndPaint and ReleaseDC do so first; only a reader of
 // the surface's pixels while the context is still held needs this.
 void GdiFlush(DeviceContext* dc);
+
+// Moves the current position; `previous` (optional) receives the old one.
+inline void MoveToEx(DeviceContext* dc, int x, int y, Point* previous = nullptr) {
+    if (!dc) return;
+    if (previous) *previous = dc->state.position;
+    dc->state.position = {x, y};
+}
+// A line from the current position to (x, y), end point excluded, with the
+// selected pen; (x, y) becomes the current position. Only kept: the pen it
+// draws with is the one selected when the batch is sent, and selecting
+// another sends it first.
+inline void LineTo(DeviceContext* dc, int x, int y) {
+    if (!dc) return;
+    const Point from = dc->state.position;
+    dc->state.position = {x, y};
+    dc->batch[dc->batchSize++] = {{from.x, from.y, x, y}, false};
+    if (dc->batchSize == DeviceContext::kBatchCalls) GdiFlush(dc);
+}
+// Fills with `brush` (not the selected one); no outline. Only kept; a fill
+// with another brush sends the batch first.
+inline void FillRect(DeviceContext* dc, const Rect& rect, const Brush& brush) {
+    if (!dc || !brush) return;
+    Brush& kept = dc->batchBrush;
+    if (dc->batchSize > 0 && (brush.id != kept.id || brush.color != kept.color || brush.hollow != kept.hollow)) {
+        GdiFlush(dc);
+    }
+    if (dc->batchSize == 0) kept = brush;
+    dc->batch[dc->batchSize++] = {rect, true};
+    if (dc->batchSize == DeviceContext::kBatchCalls) GdiFlush(dc);
+}
 // Outline with the selected pen, filled with the selected brush.
 void Ellipse(DeviceContext* dc, int left, int top, int right, int bottom);
 void Rectangle(DeviceContext* dc, int left, int top, int right, int bottom);
 void Polygon(DeviceContext* dc, std::span<const Point> points);
-// Fills with `brush` (not the selected one); no outline.
-void FillRect(DeviceContext* dc, const Rect& rect, const Brush& brush);
 // Text with its cell's top-left at (x, y), in the text colour; with an
 // opaque background the cell is first filled with the background colour.
 void ExtTextOut(DeviceContext* dc, int x, int y, std::u16string_view text);
