@@ -45,7 +45,7 @@ TrackStatistics SampleTrackStatistics(const PointerStore<TrackPoint>& store) {
     ForEachSampledTrackPoint(store, [&](std::uint32_t, const TrackPoint& p) {
         if (previous) {
             s.length3d += GeoDistance(p.lon, previous->lon, p.lat, previous->lat, p.altitude, previous->altitude);
-            s.length2d += GeoDistance(p.lon, previous->lon, p.lat, previous->lat, 0, 0);
+            s.length2d += HorizontalDistance(p.lon, p.lat, previous->lon, previous->lat);
         }
         if (previousAltitude > p.altitude) {
             s.descent += previousAltitude - p.altitude;
@@ -100,9 +100,11 @@ std::vector<std::u16string> SummaryLines(const SummaryInputs& in, HikeClock& clo
                                  in.pastTrackPointCount, in.trailPointCount)));
     lines.emplace_back();
 
-    // A machine without a battery (or one the system does not report) would
-    // read "255％"; say plainly that the level is not known.
-    if (in.batteryPercent == kBatteryUnknown || in.batteryPercent < 0) {
+    // A machine without a battery, or a battery that does not say, would
+    // read "255％": say plainly which it is.
+    if (!in.batteryPresent) {
+        lines.push_back(Line("전지잔량  전지 없음"));
+    } else if (in.batteryPercent == kBatteryUnknown || in.batteryPercent < 0 || in.batteryPercent > 100) {
         lines.push_back(Line("전지잔량  알 수 없음"));
     } else {
         lines.push_back(Line(FormatC("전지잔량  %d％", in.batteryPercent)));
@@ -117,43 +119,22 @@ SummaryInputs ReadSummaryInputs(SummarySources& sources) {
     in.now = GetLocalTime();
     Hike& hike = sources.hike;
     in.start = hike.start;
-    in.fix = hike.fix.Snapshot();
+    in.fix = hike.fix.Get();
     in.track = SampleTrackStatistics(hike.stores.trackPoints);
     in.trackPointCount = StoreCount(hike.stores.trackPoints);
     in.recordedFixCount = sources.recordedFixCount;
     in.pastTrackPointCount = StoreCount(hike.stores.pastTrackPoints);
     in.trailPointCount = StoreCount(hike.stores.trailPoints);
-    in.batteryPercent = BatteryPercent();
+    const BatteryStatus battery = ReadBattery();
+    in.batteryPresent = battery.present;
+    in.batteryPercent = battery.percent;
     in.freeMemoryBytes = FreeMemoryBytes();
     return in;
 }
 
 bool SummaryPageProc(WindowHandle dialog, const Message& message, SummarySources& sources) {
-    switch (message.kind) {
-        case MessageKind::InitDialog: {
-            SHInitDialog(dialog);
-            const SummaryInputs in = ReadSummaryInputs(sources);
-            for (const std::u16string& line : SummaryLines(in, sources.clock)) {
-                ListAddString(dialog, kSummaryListId, line);
-            }
-            return true;
-        }
-        case MessageKind::Paint: {
-            PaintStruct ps;
-            if (DeviceContext* dc = BeginPaint(dialog, ps)) {
-                ExtTextOut(dc, 1, 5, std::u16string_view(u"이모 저모"));
-                EndPaint(dialog, ps);
-            }
-            return false;
-        }
-        case MessageKind::Command:
-            if (message.command == kIdOk) {
-                EndDialog(dialog, kIdOk);
-                return true;
-            }
-            return false;
-        default: return false;
-    }
+    return ListPageProc(dialog, message,
+                        {u"이모 저모", [&sources] { return SummaryLines(ReadSummaryInputs(sources), sources.clock); }});
 }
 
 bool SummaryScreenProc(AppState& app, WindowHandle dialog, const Message& message) {
@@ -162,7 +143,7 @@ bool SummaryScreenProc(AppState& app, WindowHandle dialog, const Message& messag
 }
 
 void SummaryCommand(AppState& app, WindowHandle window) {
-    DialogBox(kSummaryTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
+    DialogBox(kListPageTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
         return SummaryScreenProc(app, dialog, message);
     });
 }

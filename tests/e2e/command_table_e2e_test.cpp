@@ -11,7 +11,7 @@
 
 #include "gps/track_format.h"
 #include "map/maker/map_writer.h"
-#include "tests/e2e/program_run.h"
+#include "tests/e2e/process_rig.h"
 
 namespace {
 
@@ -95,5 +95,5 @@ TEST(CommandTableE2E, EveryCommandDoesItsJob) {
     ASSERT_FALSE(target.isNull());
     EXPECT_EQ(target.pixel(120, 134) & 0xFFFFFF, 0x000000u);
     // 40007 and "저장후 종료": the track file ends with its end line.
-    EXPECT_TRUE(ReadWholeFile(dir / "root" / "Vorneka-200903122135.bxt").ends_with(kTrackEnd));
+    EXPECT_TRUE(FileText(dir / "root" / "Vorneka-200903122135.bxt").ends_with(kTrackEnd));
 }
