@@ -13,10 +13,14 @@
 // - a new context has a 1-px black pen, a white brush, black text on an
 //   opaque white background and the default font (a Korean UI font, 12 px,
 //   text cells 14 px high); objects selected into it stay until replaced;
-// - no antialiasing.
+// - no antialiasing;
+// - LineTo and FillRect are kept in the context and reach the surface
+//   together, before any other call on the context, when the batch is full,
+//   and at EndPaint and ReleaseDC (GdiFlush sends them at once).
 //
-// Threads: GetDC/ReleaseDC and the drawing calls may be used from any thread
-// (each call takes the surface lock for its own duration only). MessageBox,
+// Threads: GetDC/ReleaseDC and the drawing calls may be used from any thread,
+// one thread per context (each call that reaches the surface takes its lock
+// for its own duration only). MessageBox,
 // DialogBox, GetOpenFileName, command-bar state, InvalidateRect, PostMessage
 // and SendMessage may be called from any thread: requests from a worker are
 // handed to the GUI thread, and the caller waits for the answer where there
