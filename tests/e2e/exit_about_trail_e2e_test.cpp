@@ -157,3 +157,27 @@ TEST(ExitE2E, SigtermClosesTheDialogAndEndsTheTrackFile) {
     const std::string track = FileText(dir / "root" / kTrackName);
     EXPECT_TRUE(track.ends_with(kTrackEnd)) << track;
 }
+
+// From the keyboard: Escape cancels a dialog (exit, settings, the editor),
+// Return presses the default button, also of a dialog opened on the
+// registration thread; the exit dialog's Return is "저장후 종료".
+TEST(DialogKeysE2E, EscapeCancelsAndReturnPressesTheDefaultButton) {
+    const fs::path dir = FreshFolder("dialog-keys");
+    const std::string map = SaveTrailMap(dir);
+    const ProgramRun run = RunProgram(dir, LoadMapScript(map) +
+                                               "command 40007\nkey escape\n"
+                                               "command 40011\nkey escape\n"
+                                               "command 40048\nkey escape\n"
+                                               "command 40003\nkey return\n"
+                                               "command 40007\nkey return\n");
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    const std::string log = WithoutPortMessages(run.out);
+    EXPECT_NE(log.find("dialog-open 128\ndialog-close 128 0\n"
+                       "dialog-open 107\ndialog-close 107 0\n"
+                       "dialog-open 108\ndialog-close 108 0\n"
+                       "dialog-open 109\ndialog-close 109 1\n"
+                       "dialog-open 128\ndialog-close 128 1\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(FileText(dir / "root" / kTrackName).ends_with(kTrackEnd));
+}

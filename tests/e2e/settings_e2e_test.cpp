@@ -122,18 +122,33 @@ TEST(SettingsE2E, OkWithoutAFolderTakesTheRootAndSaysSo) {
 }
 
 TEST(SettingsE2E, ASettingsFileThatCannotBeWrittenIsToldAndTheDialogStaysOpen) {
-    const auto dir = FreshFolder("settings-unwritable");
-    // A folder where the file should be: it is there, but nothing can replace it.
-    std::filesystem::create_directories(dir / "program" / "VornekaA.cfg");
-    const ProgramRun run = RunProgram(dir, "command 40011\nselect 1004 3\npress 1\npress 2\nquit\n");
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string log = WithoutPortMessages(run.out);
-    EXPECT_EQ(log.rfind("dialog-open 107\nmessage 에러: 환경설정 파일을 저장할 수 없습니다. 지금의 설정을 그대로 씁니다.\n",
-                        0),
-              0u)
-        << log;
-    EXPECT_NE(log.find("answer ok\ndialog-close 107 0\n"), std::string::npos) << log;  // Cancel, after the refusal
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "program" / "VornekaA.cfg"));
+    const std::string line = "COM1:,4800,1,0,1,1,1,5,1,\\,E";
+    const std::filesystem::path config = "program/VornekaA.cfg";
+    // A folder where the file should be: it is there, but nothing can
+    // replace it. A file the user made read-only is kept as well.
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only file" : "a folder in its place");
+        const auto dir = FreshFolder(readOnly ? "settings-readonly" : "settings-unwritable");
+        if (readOnly) {
+            std::ofstream(dir / config, std::ios::binary) << line;
+            std::filesystem::permissions(dir / config, std::filesystem::perms::owner_read);
+        } else {
+            std::filesystem::create_directories(dir / config);
+        }
+        const ProgramRun run = RunProgram(dir, "command 40011\nselect 1004 3\npress 1\npress 2\nquit\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string log = WithoutPortMessages(run.out);
+        EXPECT_EQ(log.rfind(
+                      "dialog-open 107\nmessage 에러: 환경설정 파일을 저장할 수 없습니다. 지금의 설정을 그대로 씁니다.\n", 0),
+                  0u)
+            << log;
+        EXPECT_NE(log.find("answer ok\ndialog-close 107 0\n"), std::string::npos) << log;  // Cancel, after the refusal
+        if (readOnly) {
+            EXPECT_EQ(FileText(dir / config), line);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_directory(dir / config));
+        }
+    }
 }
 
 TEST(ScreenOffE2E, TheShippedProgramSaysWhenItCannotSwitchTheScreenOff) {
