@@ -5,9 +5,18 @@
 
 #include "core/platform/qt/qt_stamps.h"
 #include "core/platform/qt/qt_surface.h"
+#include "core/platform/thin_line.h"
 
 namespace qtbackend {
 namespace {
+
+// One line without its end point, one pixel wide: the classic stepping, so a
+// segment ends one pixel before its end point and a zero-length one draws
+// nothing. Only the part on the surface is walked. Kept beside the run
+// drawing that calls it for most lines of a track, so that it compiles into it.
+void ThinLine(const Pixels& image, Point a, Point b, QRgb colour) {
+    ForEachThinLinePixel(a, b, image.width, image.height, [&](int x, int y) { image.Row(y)[x] = colour; });
+}
 
 class QtCanvas : public Canvas {
 public:

@@ -6,8 +6,6 @@
 #include <map>
 #include <tuple>
 
-#include "core/platform/thin_line.h"
-
 namespace qtbackend {
 
 void FillSolid(const Pixels& image, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
@@ -21,10 +19,6 @@ void FillSolid(const Pixels& image, std::int64_t left, std::int64_t top, std::in
         QRgb* row = image.Row(y);
         std::fill(row + left, row + right, colour);
     }
-}
-
-void ThinLine(const Pixels& image, Point a, Point b, QRgb colour) {
-    ForEachThinLinePixel(a, b, image.width, image.height, [&](int x, int y) { image.Row(y)[x] = colour; });
 }
 
 const DrawFont& DrawFontFor(const Font& font) {

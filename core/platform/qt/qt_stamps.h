@@ -41,11 +41,6 @@ struct Pixels {
 void FillSolid(const Pixels& image, std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom,
                QRgb colour);
 
-// One line without its end point, one pixel wide: the classic stepping, so a
-// segment ends one pixel before its end point and a zero-length one draws
-// nothing. Only the part on the surface is walked.
-void ThinLine(const Pixels& image, Point a, Point b, QRgb colour);
-
 // A font as the surfaces draw with it, with the figures that place its
 // glyphs in the text cell.
 struct DrawFont {
