@@ -184,8 +184,12 @@ struct TrackStep {
 // lines are sent in the order of their points.
 void DrawTrack(const PaintTarget& out, const MapGeoref& g, const MapView& v, int W, int H, ChunkedTrack& track,
                const WindowCull& cull, TrackPen& squares, const Pen& pen, const Brush& brush) {
-    const bool solid = pen && brush && pen.style == PenStyle::Solid && pen.width <= 1 && !brush.hollow &&
-                       pen.color == brush.color;
+    // Copies the context's stores cannot reach, so that what is known of
+    // them holds across the inlined fills and lines.
+    DeviceContext* const dc = out.dc();
+    const Brush trackBrush = brush;
+    const bool solid = dc && pen && trackBrush && pen.style == PenStyle::Solid && pen.width <= 1 &&
+                       !trackBrush.hollow && pen.color == trackBrush.color;
     const std::size_t n = track.lon.size();
     const double* const lon = track.lon.data();
     const double* const lat = track.lat.data();
@@ -216,8 +220,6 @@ void DrawTrack(const PaintTarget& out, const MapGeoref& g, const MapView& v, int
     std::size_t previous = 0;     // the point before the chunk
     bool previousKnown = false;   // its pixel is in ix[0], iy[0]
     std::size_t nextStart = 0;    // into track.starts
-    Point penAt;              // the context's position after the last line sent here
-    bool positioned = false;  // a line has been sent, so penAt holds
     const ChunkedTrack::Chunk* const chunks = track.chunks.data();
     const std::size_t chunkCount = track.chunks.size();
     for (std::size_t k = 0; k < chunkCount; ++k) {
@@ -280,15 +282,13 @@ void DrawTrack(const PaintTarget& out, const MapGeoref& g, const MapView& v, int
         };
         if (solid) {
             // Straight to the context: squares lie at points inside, and a
-            // line to a point inside is never wholly outside.
-            // Joined lines follow each other, so most need no MoveToEx.
-            DeviceContext* const dc = out.dc();
-            send([&](const Rect& r) { FillRect(dc, r, brush); },
+            // line to a point inside is never wholly outside. MoveToEx before
+            // every line costs nothing once inlined: LineTo reads back the
+            // position it has just been given.
+            send([&](const Rect& r) { FillRect(dc, r, trackBrush); },
                  [&](std::size_t j) {
-                     if (!positioned || penAt.x != ix[j] || penAt.y != iy[j]) MoveToEx(dc, ix[j], iy[j]);
+                     MoveToEx(dc, ix[j], iy[j]);
                      LineTo(dc, ix[j + 1], iy[j + 1]);
-                     penAt = {ix[j + 1], iy[j + 1]};
-                     positioned = true;
                  });
         } else {
             send([&](const Rect& r) { out.Rectangle(r.left, r.top, r.right, r.bottom); },

@@ -32,6 +32,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -333,22 +334,31 @@ inline void MoveToEx(DeviceContext* dc, int x, int y, Point* previous = nullptr)
 // another sends it first.
 inline void LineTo(DeviceContext* dc, int x, int y) {
     if (!dc) return;
-    const Point from = dc->state.position;
+    LineOrFill& call = dc->batch[dc->batchSize];
+    call.r = {dc->state.position.x, dc->state.position.y, x, y};
+    call.fill = false;
     dc->state.position = {x, y};
-    dc->batch[dc->batchSize++] = {{from.x, from.y, x, y}, false};
-    if (dc->batchSize == DeviceContext::kBatchCalls) GdiFlush(dc);
+    if (++dc->batchSize == DeviceContext::kBatchCalls) GdiFlush(dc);
 }
 // Fills with `brush` (not the selected one); no outline. Only kept; a fill
 // with another brush sends the batch first.
 inline void FillRect(DeviceContext* dc, const Rect& rect, const Brush& brush) {
     if (!dc || !brush) return;
     Brush& kept = dc->batchBrush;
-    if (dc->batchSize > 0 && (brush.id != kept.id || brush.color != kept.color || brush.hollow != kept.hollow)) {
-        GdiFlush(dc);
+    // id and colour side by side, compared at once: most fills of a paint
+    // come in runs with one brush.
+    std::uint64_t keptKey, brushKey;
+    static_assert(offsetof(Brush, color) == sizeof(Brush::id));
+    std::memcpy(&keptKey, &kept, sizeof keptKey);
+    std::memcpy(&brushKey, &brush, sizeof brushKey);
+    if (keptKey != brushKey || brush.hollow != kept.hollow) {
+        if (dc->batchSize > 0) GdiFlush(dc);
+        kept = brush;
     }
-    if (dc->batchSize == 0) kept = brush;
-    dc->batch[dc->batchSize++] = {rect, true};
-    if (dc->batchSize == DeviceContext::kBatchCalls) GdiFlush(dc);
+    LineOrFill& call = dc->batch[dc->batchSize];
+    call.r = rect;
+    call.fill = true;
+    if (++dc->batchSize == DeviceContext::kBatchCalls) GdiFlush(dc);
 }
 // Outline with the selected pen, filled with the selected brush.
 void Ellipse(DeviceContext* dc, int left, int top, int right, int bottom);
