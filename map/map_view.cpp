@@ -188,8 +188,8 @@ void DrawTrack(const PaintTarget& out, const MapGeoref& g, const MapView& v, int
     // them holds across the inlined fills and lines.
     DeviceContext* const dc = out.dc();
     const Brush trackBrush = brush;
-    const bool solid = dc && pen && trackBrush && pen.style == PenStyle::Solid && pen.width <= 1 &&
-                       !trackBrush.hollow && pen.color == trackBrush.color;
+    const bool solid = pen && pen.style == PenStyle::Solid && pen.width <= 1 && !trackBrush.hollow &&
+                       pen.color == trackBrush.color;
     const std::size_t n = track.lon.size();
     const double* const lon = track.lon.data();
     const double* const lat = track.lat.data();
@@ -280,7 +280,9 @@ void DrawTrack(const PaintTarget& out, const MapGeoref& g, const MapView& v, int
             }
             for (; l < lineCount; ++l) line(lineAt[l]);
         };
-        if (solid) {
+        // The context and the brush are checked here, once a chunk, so that
+        // the inlined calls know them for every point.
+        if (solid && dc && trackBrush) {
             // Straight to the context: squares lie at points inside, and a
             // line to a point inside is never wholly outside. MoveToEx before
             // every line costs nothing once inlined: LineTo reads back the
