@@ -27,13 +27,50 @@ std::int64_t FirstHolding(std::int64_t lo, std::int64_t hi, Holds holds) {
     return lo;
 }
 
+// ForEachThinLinePixel for any line: one that may leave the surface or lie
+// far off it.
+template <typename Plot>
+void ForEachClippedPixel(Point a, Point b, int width, int height, Plot plot);
+
 }  // namespace thin_line_detail
 
 // Calls `plot(x, y)` for every pixel of the line from `a` towards `b` (end
 // point excluded) that lies inside 0 <= x < width, 0 <= y < height, in the
 // order the stepping reaches them.
 template <typename Plot>
-void ForEachThinLinePixel(Point a, Point b, int width, int height, Plot plot) {
+inline void ForEachThinLinePixel(Point a, Point b, int width, int height, Plot plot) {
+    auto on = [&](Point p) {
+        return static_cast<std::uint32_t>(p.x) < static_cast<std::uint32_t>(width) &&
+               static_cast<std::uint32_t>(p.y) < static_cast<std::uint32_t>(height);
+    };
+    if (!on(a) || !on(b)) {
+        thin_line_detail::ForEachClippedPixel(a, b, width, height, plot);
+        return;
+    }
+    // Both ends on the surface, as nearly every line of a map: every pixel
+    // between is on it too, so the stepping runs unchecked. Kept small, so
+    // that it compiles into its caller.
+    const std::int64_t dx = std::llabs(std::int64_t{b.x} - a.x), dy = std::llabs(std::int64_t{b.y} - a.y);
+    const std::int64_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    const std::int64_t steps = dx > dy ? dx : dy;
+    std::int64_t x = a.x, y = a.y;
+    std::int64_t err = (dx > dy ? dx : -dy) / 2;
+    for (std::int64_t k = 0; k < steps; ++k) {
+        plot(static_cast<int>(x), static_cast<int>(y));
+        const std::int64_t e = err;
+        if (e > -dx) {
+            err -= dy;
+            x += sx;
+        }
+        if (e < dy) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
+template <typename Plot>
+void thin_line_detail::ForEachClippedPixel(Point a, Point b, int width, int height, Plot plot) {
     using thin_line_detail::CeilDiv;
     using thin_line_detail::FirstHolding;
     const std::int64_t w = width, h = height;

@@ -51,6 +51,13 @@ TEST(ThinLine, JumpingToTheSurfaceGivesThePixelsOfTheFullWalk) {
                                {Point{23, 16}, Point{-9, -3}}, {Point{-1, 3}, Point{30, 3}}}) {
         EXPECT_EQ(Jumped(a, b, 24, 17), Walked(a, b, 24, 17));
     }
+    // Wholly on a large surface, longer than the lines a map draws, and
+    // touching its last row and column.
+    for (const auto& [a, b] : {std::pair{Point{0, 0}, Point{5999, 4999}}, {Point{5999, 0}, Point{0, 4321}},
+                               {Point{17, 4999}, Point{5998, 4998}}, {Point{3000, 0}, Point{3001, 4999}}}) {
+        EXPECT_EQ(Jumped(a, b, 6000, 5000), Walked(a, b, 6000, 5000));
+    }
+    EXPECT_TRUE(Jumped({0, 0}, {3, 3}, 0, 0).empty());
 }
 
 // Ends that saturated far off (a damaged map's coordinates): the line is
