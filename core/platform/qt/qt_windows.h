@@ -57,6 +57,9 @@ struct ControlEntry {
     QPointer<QWidget> widget;
 };
 
+// How long drawing calls gather before the widget shows them.
+inline constexpr int kShowGatherMs = 10;
+
 struct QtWindow : Window {
     WindowProc proc;
     DialogProc dialogProc;
@@ -93,8 +96,16 @@ struct QtWindow : Window {
         // a show already asked for, free of a locked exchange.
         if (!onScreen || showPending.load() || showPending.exchange(true)) return;
         PostToGui([this] {
-            showPending = false;
-            if (surfaceWidget) surfaceWidget->update();
+            if (!surfaceWidget) {
+                showPending = false;
+                return;
+            }
+            // A fix draws its marker, disc, arrow and status line one after
+            // the other: a short gather shows them with one repaint.
+            QTimer::singleShot(kShowGatherMs, surfaceWidget.data(), [this] {
+                showPending = false;
+                if (surfaceWidget) surfaceWidget->update();
+            });
         });
     }
     std::intptr_t Deliver(const Message& m) {
