@@ -137,9 +137,11 @@ TextCache& Texts();
 // top-left: the fill and the outline drawn over it. QPainter places an
 // ellipse the same wherever whole-pixel bounds put it, so the small ones the
 // map draws over and over (named points, markers) are rasterised once. Only
-// ellipses wholly inside the surface are stamped; clipped ones go to QPainter.
+// ellipses whose every pixel lands on the surface are stamped; clipped ones
+// go to QPainter.
 struct EllipseRuns {
     std::vector<PixelRun> fill, outline;
+    int left = 0, top = 0, right = 0, bottom = 0;  // px, the pixels set, relative to the top-left; right and bottom excluded
 };
 
 void SetPenAndBrush(QPainter& p, const DrawState& s);
