@@ -17,6 +17,7 @@ struct LineWriter {
     char* end;
 
     void Text(std::string_view text) {
+        if (text.empty()) return;  // an empty view may hold no pointer for memcpy
         std::memcpy(out, text.data(), text.size());
         out += text.size();
     }

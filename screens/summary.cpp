@@ -100,9 +100,11 @@ std::vector<std::u16string> SummaryLines(const SummaryInputs& in, HikeClock& clo
                                  in.pastTrackPointCount, in.trailPointCount)));
     lines.emplace_back();
 
-    // A machine without a battery (or one the system does not report) would
-    // read "255％"; say plainly that the level is not known.
-    if (in.batteryPercent == kBatteryUnknown || in.batteryPercent < 0) {
+    // A machine without a battery, or a battery that does not say, would
+    // read "255％": say plainly which it is.
+    if (!in.batteryPresent) {
+        lines.push_back(Line("전지잔량  전지 없음"));
+    } else if (in.batteryPercent == kBatteryUnknown || in.batteryPercent < 0 || in.batteryPercent > 100) {
         lines.push_back(Line("전지잔량  알 수 없음"));
     } else {
         lines.push_back(Line(FormatC("전지잔량  %d％", in.batteryPercent)));
@@ -123,7 +125,9 @@ SummaryInputs ReadSummaryInputs(SummarySources& sources) {
     in.recordedFixCount = sources.recordedFixCount;
     in.pastTrackPointCount = StoreCount(hike.stores.pastTrackPoints);
     in.trailPointCount = StoreCount(hike.stores.trailPoints);
-    in.batteryPercent = BatteryPercent();
+    const BatteryStatus battery = ReadBattery();
+    in.batteryPresent = battery.present;
+    in.batteryPercent = battery.percent;
     in.freeMemoryBytes = FreeMemoryBytes();
     return in;
 }

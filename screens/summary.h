@@ -33,13 +33,14 @@ struct SummaryInputs {
     std::uint32_t recordedFixCount = 0; // fixes written to the track file since start
     std::uint32_t pastTrackPointCount = 0;
     std::uint32_t trailPointCount = 0;
+    bool batteryPresent = true;         // false on a machine without a battery
     int batteryPercent = 255;           // 0..100, 255 when unknown
     std::uint64_t freeMemoryBytes = 0;  // bytes of available physical memory
 };
 
 constexpr int kSummaryListId = 1021;
 constexpr int kSummaryTemplateId = 130;
-constexpr int kBatteryUnknown = 255;
+constexpr int kBatteryUnknown = kBatteryPercentUnknown;
 
 // The step with which statistics and the profile walk the TrackPoints:
 // about a thousand points are visited whatever the length of the hike.

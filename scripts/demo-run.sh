@@ -62,7 +62,11 @@ fi
 
 # The hike starts at the car park. A tap on the spring (약수터) up the trail
 # brings it to the window centre, where the target button puts the target;
-# the approach alarm sounds when the walker gets within 40 m of it.
+# the approach alarm sounds when the walker gets within 40 m of it. At the
+# summit (보람봉), once the last fix is in, the view zooms out about the
+# walker, a long press on the summit selects the main trail (walked
+# forward), and the summary, the altitude profile and the trail progress
+# screens are opened in turn (a tap beside the list turns to the graphic).
 fixes=$(grep -c '<trkpt' "$demo/inputs/demo-hike.gpx")
 cat > "$demo/script.txt" <<SCRIPT
 resize 480 536
@@ -78,14 +82,34 @@ wait-fixes 960 600000
 screenshot $demo/shots/3-near-the-spring.png
 wait-fixes 1800 600000
 screenshot $demo/shots/4-junction.png
-wait-fixes $((fixes - 100)) 900000
-wait 3000
+wait-fixes $((fixes - 10)) 900000
+wait $((10000 / rate + 1000))
 screenshot $demo/shots/5-summit.png
 command 40110
 command 40110
 command 40110
 wait 300
 screenshot $demo/shots/6-overview.png
+down 240 268
+wait 1300
+press 1026
+up 240 268
+wait 300
+command 40036
+wait 300
+screenshot $demo/shots/7-summary.png
+press 1
+command 40038
+wait 300
+screenshot $demo/shots/8-altitude-profile.png
+press 1
+command 40040
+wait 300
+screenshot $demo/shots/9-trail-progress-list.png
+tap 240 27
+wait 300
+screenshot $demo/shots/10-trail-progress-graphic.png
+press 1
 quit
 SCRIPT
 
@@ -106,7 +130,7 @@ echo "== 결과"
 echo "   지도 파일:   $map"
 echo "   궤적 파일:   ${track:-(없음)}$( [ -n "$track" ] && echo " ($(grep -c '^t,' "$track") 위치)")"
 echo "   화면:        $demo/shots/"
-ls "$demo/shots" | sed 's/^/                  /'
+ls -v "$demo/shots" | sed 's/^/                  /'
 echo "   기록:        $demo/vorneka.log (메시지, 소리, 쓴 파일)"
 alarms=$(grep -cE '^(sound|beep)' "$demo/vorneka.log" || true)
 echo "   접근 경보:   ${alarms}번 울림"

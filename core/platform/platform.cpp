@@ -73,7 +73,7 @@ std::chrono::system_clock::time_point ToTimePoint(const LocalTime& lt) {
 
 // ---- system state
 std::mutex gSystemLock;
-int gBatteryOverride = -1;
+std::optional<BatteryStatus> gBatteryOverride;
 std::uint64_t gMemoryOverride = 0;
 std::string gStorageRoot;
 
@@ -668,23 +668,30 @@ void ResetLocalClock() {
 
 // ------------------------------------------------------------ system state
 
-int BatteryPercent() {
+BatteryStatus ReadBattery() {
     {
         std::lock_guard guard(gSystemLock);
-        if (gBatteryOverride >= 0) return gBatteryOverride;
+        if (gBatteryOverride) return *gBatteryOverride;
     }
+    BatteryStatus status;
     std::error_code ec;
     const std::filesystem::path base("/sys/class/power_supply");
     for (const auto& entry : std::filesystem::directory_iterator(base, ec)) {
         std::ifstream type(entry.path() / "type");
         std::string kind;
         if (!(type >> kind) || kind != "Battery") continue;
+        status.present = true;
         std::ifstream capacity(entry.path() / "capacity");
         int percent = -1;
-        if (capacity >> percent && percent >= 0 && percent <= 100) return percent;
+        if (capacity >> percent && percent >= 0 && percent <= 100) {
+            status.percent = percent;
+            return status;
+        }
     }
-    return 255;
+    return status;
 }
+
+int BatteryPercent() { return ReadBattery().percent; }
 
 std::uint64_t FreeMemoryBytes() {
     {
@@ -701,9 +708,9 @@ std::uint64_t FreeMemoryBytes() {
     return 0;
 }
 
-void SetSystemStateForTests(int batteryPercent, std::uint64_t freeMemoryBytes) {
+void SetSystemStateForTests(std::optional<BatteryStatus> battery, std::uint64_t freeMemoryBytes) {
     std::lock_guard guard(gSystemLock);
-    gBatteryOverride = batteryPercent;
+    gBatteryOverride = battery;
     gMemoryOverride = freeMemoryBytes;
 }
 

@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -458,12 +459,20 @@ void SetLocalClock(const LocalTime& now);
 void FreezeLocalClock(const LocalTime& now);
 void ResetLocalClock();
 
-// Battery percent of the first battery, 255 when unknown.
+// The machine's battery: a desktop has none, and a battery may not say
+// how full it is.
+inline constexpr int kBatteryPercentUnknown = 255;
+struct BatteryStatus {
+    bool present = false;                   // a battery is fitted
+    int percent = kBatteryPercentUnknown;  // 0..100 of the first battery
+};
+BatteryStatus ReadBattery();
+// Battery percent of the first battery, 255 when unknown or none.
 int BatteryPercent();
 // Available physical memory in bytes.
 std::uint64_t FreeMemoryBytes();
-// Fixed values for tests; negative battery / zero memory go back to reading.
-void SetSystemStateForTests(int batteryPercent, std::uint64_t freeMemoryBytes);
+// Fixed values for tests; no battery status / zero memory go back to reading.
+void SetSystemStateForTests(std::optional<BatteryStatus> battery, std::uint64_t freeMemoryBytes);
 
 // Plays a WAV file asynchronously (nothing when it cannot be played).
 void PlaySound(const std::string& hostPath);

@@ -85,7 +85,7 @@ TEST(LineAssembler, FramesLinesByTheByteRule) {
 // into pieces must frame the same lines as the byte rule.
 TEST(LineAssembler, PiecesFrameTheSameLinesAsSingleBytes) {
     std::string bytes = Epoch(1) + "$GPGGA," + std::string(600, 'x') + "\n" + std::string(254, 'y') + "\r\n" +
-                        std::string("$GP\0\0,1*00\n\n\n", 15) + std::string(255, 'z') + "\n$GPRMC,2*00";
+                        std::string("$GP\0\0,1*00\n\n\n", 13) + std::string(255, 'z') + "\n$GPRMC,2*00";
     auto frame = [&](auto&& pieceSize) -> std::vector<std::string> {
         std::vector<std::string> lines;
         LineAssembler assembler;

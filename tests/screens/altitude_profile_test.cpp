@@ -120,9 +120,10 @@ TEST(AltitudeProfile, FlatStillPastMidnightAndEmpty) {
                  {340, "2008-06-22", "21:00:00"},
                  {350, "2008-06-22", "22:00:00"},
                  {360, "2008-06-22", "22:40:00"},
-                 {370, "2008-06-22", "23:00:00"}});
-    drawn = PaintProfile(c, night.points, {kBaseLon, kBaseLat, 370, 370, 300}, {2008, 6, 21, 22, 0, 0});
-    EXPECT_EQ(TextsAt(drawn, 268 - 97), (std::vector<std::string>{"1H", "2H", "3H", "23H", "24H"}));
+                 {370, "2008-06-22", "23:00:00"},
+                 {380, "2008-06-22", "23:05:00"}});
+    drawn = PaintProfile(c, night.points, {kBaseLon, kBaseLat, 380, 380, 300}, {2008, 6, 21, 22, 0, 0});
+    EXPECT_EQ(TextsAt(drawn, 268 - 97), (std::vector<std::string>{"1H", "2H", "3H", "23H", "24H", "25H"}));
 
     // Fewer than two TrackPoints: the frame, the labels and the lines only.
     Hike6 one({{500, "2008-06-21", "09:10:00"}});
@@ -144,6 +145,8 @@ TEST(AltitudeProfile, EarlierTrackColouredByDistanceFromTheFix) {
     AddPastPoint(past, 0, 0, 0);
     AddPastPoint(past, kBaseLon + 0.01, kBaseLat, 700);
     AddPastPoint(past, kBaseLon + 0.02, kBaseLat, 750);
+    AddPastPoint(past, 0, 0, 0);
+    AddPastPoint(past, kBaseLon, kBaseLat, 620);  // a track of one point: no range, no length
     AddPastPoint(past, 0, 0, 0);
     const ProfileFix fix{kBaseLon, kBaseLat, 415, 0, 0};
 
@@ -175,6 +178,15 @@ TEST(AltitudeProfile, EarlierTrackColouredByDistanceFromTheFix) {
     const auto second = c.Record([&](DeviceContext* dc) { DrawNextEarlierTrack(dc, 240, 268, past, cursor, fix); });
     EXPECT_EQ(TextsAt(second, 268 - 85).front(), "최고고도 750m");
     EXPECT_EQ(cursor.segmentEnd, 10u);
+
+    // The one point sits at the left edge on the middle grid line, a red
+    // circle under the fix; the labels all read its altitude.
+    ASSERT_TRUE(CanDrawNextEarlierTrack(past, cursor));
+    const auto third = c.Record([&](DeviceContext* dc) { DrawNextEarlierTrack(dc, 240, 268, past, cursor, fix); });
+    EXPECT_EQ(Matching(third, "Ellipse -5,79,9,93 ").size(), 1u);
+    for (const std::string& label : TextsAt(third, 20 - 12)) EXPECT_EQ(label, "620m");
+    EXPECT_EQ(TextsAt(third, 268 - 35).front(), "수평산행거리(2D)  0.0km");
+    EXPECT_EQ(cursor.segmentEnd, 12u);
     EXPECT_FALSE(CanDrawNextEarlierTrack(past, cursor));  // every earlier track shown
 }
 

@@ -100,6 +100,9 @@ TEST(SummaryLines, TwelveHourClockElapsedTimeBatteryAndPolarDay) {
     in.freeMemoryBytes = 3'500'000;  // 3.34 MB
     auto lines = Lines(in);
     EXPECT_EQ(lines[14], "전지잔량  알 수 없음");
+    in.batteryPresent = false;
+    EXPECT_EQ(Lines(in)[14], "전지잔량  전지 없음");
+    in.batteryPresent = true;
     EXPECT_EQ(lines[15], "프로그램SRAM잔량  3.3MB");
 
     // Svalbard at midsummer: the sun does not set, nor rise.
@@ -188,7 +191,7 @@ TEST(SampleTrackStatistics, StepBoundAndAltitudes) {
 // at (1, 5), Done closes it.
 TEST(SummaryPage, FillsItsListAndPaintsItsTitle) {
     RecordingBackend backend;
-    SetSystemStateForTests(42, 64ull << 20);
+    SetSystemStateForTests(BatteryStatus{true, 42}, 64ull << 20);
     LocalTime now = At(10, 2, 5);
     FreezeLocalClock(now);
     Hike hike;
@@ -217,7 +220,10 @@ TEST(SummaryPage, FillsItsListAndPaintsItsTitle) {
     EXPECT_EQ(U8(listed[15]), "프로그램SRAM잔량  64.0MB");
     ASSERT_EQ(drawn.size(), 1u);
     EXPECT_EQ(drawn[0].rfind("ExtTextOut 1,5 \"이모 저모\"", 0), 0u) << drawn[0];
-    SetSystemStateForTests(-1, 0);
+    // A desktop without a battery is read as one.
+    SetSystemStateForTests(BatteryStatus{}, 64ull << 20);
+    EXPECT_EQ(U8(SummaryLines(ReadSummaryInputs(sources), clock)[14]), "전지잔량  전지 없음");
+    SetSystemStateForTests(std::nullopt, 0);
     ResetLocalClock();
     ReleaseStores(hike.stores);
 }
