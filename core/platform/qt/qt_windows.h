@@ -71,6 +71,8 @@ struct QtWindow : Window {
     std::atomic<bool> paintPending{false};
     std::atomic<bool> erasePending{false};
     std::atomic<bool> showPending{false};
+    std::mutex showLock;
+    QRect showReach;  // guarded by showLock: the part of the surface drawn and not yet shown
     std::atomic<bool> destroyed{false};
     bool onScreen = false;  // a window or dialog; memory surfaces are never shown
     QPointer<SurfaceWidget> surfaceWidget;
@@ -87,14 +89,24 @@ struct QtWindow : Window {
     const DialogTemplate* dialogTemplate = nullptr;
 
     QtWindow() {
-        canvas = MakeSurfaceCanvas(surface, [this] { RequestShow(); });
+        canvas = MakeSurfaceCanvas(surface, [this](const QRect& reach) { RequestShow(reach); });
         paintDc.canvas = canvas.get();
         paintDc.window = this;
     }
-    void RequestShow() {
-        // Every drawing call lands here: a plain read keeps the usual case,
-        // a show already asked for, free of a locked exchange.
-        if (!onScreen || showPending.load() || showPending.exchange(true)) return;
+    // Shows the whole surface.
+    void RequestShow() { RequestShow(QRect(0, 0, 1 << 24, 1 << 24)); }
+    // Shows the part `reach` of the surface (with what else waits): only
+    // what changed is copied to the screen, so the live marker and status
+    // line do not move the whole window's pixels at every fix.
+    void RequestShow(const QRect& reach) {
+        if (!onScreen) return;
+        {
+            std::lock_guard guard(showLock);
+            showReach |= reach;
+        }
+        // A plain read keeps the usual case, a show already asked for, free
+        // of a locked exchange.
+        if (showPending.load() || showPending.exchange(true)) return;
         PostToGui([this] {
             if (!surfaceWidget) {
                 showPending = false;
@@ -103,8 +115,15 @@ struct QtWindow : Window {
             // A fix draws its marker, disc, arrow and status line one after
             // the other: a short gather shows them with one repaint.
             QTimer::singleShot(kShowGatherMs, surfaceWidget.data(), [this] {
+                // Cleared before the reach is taken: a call drawing meanwhile
+                // asks again rather than being left unshown.
                 showPending = false;
-                if (surfaceWidget) surfaceWidget->update();
+                QRect shown;
+                {
+                    std::lock_guard guard(showLock);
+                    std::swap(shown, showReach);
+                }
+                if (surfaceWidget && !shown.isEmpty()) surfaceWidget->update(shown);
             });
         });
     }
