@@ -221,8 +221,10 @@ void SurfaceWidget::paintEvent(QPaintEvent* event) {
         p.fillRect(rect(), kWindowColour);
         return;
     }
-    const QRect shown = event->rect() & window_->surface.image.rect();
-    if (!shown.isEmpty()) p.drawImage(shown.topLeft(), window_->surface.image, shown);
+    for (const QRect& part : event->region()) {
+        const QRect shown = part & window_->surface.image.rect();
+        if (!shown.isEmpty()) p.drawImage(shown.topLeft(), window_->surface.image, shown);
+    }
     if (window_->surface.image.width() < width() || window_->surface.image.height() < height()) {
         p.fillRect(window_->surface.image.width(), 0, width(), height(), kWindowColour);
         p.fillRect(0, window_->surface.image.height(), width(), height(), kWindowColour);

@@ -4,10 +4,13 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,8 +74,32 @@ struct QtWindow : Window {
     std::atomic<bool> paintPending{false};
     std::atomic<bool> erasePending{false};
     std::atomic<bool> showPending{false};
+    // Guarded by showLock: the parts of the surface drawn and not yet shown,
+    // a few boxes (the marker and the status line lie far apart).
     std::mutex showLock;
-    QRect showReach;  // guarded by showLock: the part of the surface drawn and not yet shown
+    std::array<QRect, 4> showBoxes;
+    std::size_t showBoxCount = 0;
+    // Joins `r` to the box it overlaps, else keeps it apart while there is
+    // room, else to the box that grows least.
+    void AddShowBox(const QRect& r) {
+        if (r.isEmpty()) return;
+        auto area = [](const QRect& q) { return static_cast<std::int64_t>(q.width()) * q.height(); };
+        std::size_t best = 0;
+        std::int64_t growth = -1;
+        for (std::size_t i = 0; i < showBoxCount; ++i) {
+            if (showBoxes[i].intersects(r) || showBoxes[i].contains(r)) {
+                showBoxes[i] |= r;
+                return;
+            }
+            const std::int64_t g = area(showBoxes[i] | r) - area(showBoxes[i]);
+            if (growth < 0 || g < growth) growth = g, best = i;
+        }
+        if (showBoxCount < showBoxes.size()) {
+            showBoxes[showBoxCount++] = r;
+        } else {
+            showBoxes[best] |= r;
+        }
+    }
     std::atomic<bool> destroyed{false};
     bool onScreen = false;  // a window or dialog; memory surfaces are never shown
     QPointer<SurfaceWidget> surfaceWidget;
@@ -102,7 +129,7 @@ struct QtWindow : Window {
         if (!onScreen) return;
         {
             std::lock_guard guard(showLock);
-            showReach |= reach;
+            AddShowBox(reach);
         }
         // A plain read keeps the usual case, a show already asked for, free
         // of a locked exchange.
@@ -115,13 +142,14 @@ struct QtWindow : Window {
             // A fix draws its marker, disc, arrow and status line one after
             // the other: a short gather shows them with one repaint.
             QTimer::singleShot(kShowGatherMs, surfaceWidget.data(), [this] {
-                // Cleared before the reach is taken: a call drawing meanwhile
+                // Cleared before the boxes are taken: a call drawing meanwhile
                 // asks again rather than being left unshown.
                 showPending = false;
-                QRect shown;
+                QRegion shown;
                 {
                     std::lock_guard guard(showLock);
-                    std::swap(shown, showReach);
+                    for (std::size_t i = 0; i < showBoxCount; ++i) shown += showBoxes[i];
+                    showBoxCount = 0;
                 }
                 if (surfaceWidget && !shown.isEmpty()) surfaceWidget->update(shown);
             });
