@@ -51,7 +51,9 @@ std::intptr_t OnCreate(AppState& app, WindowHandle window) {
     app.programFolder = folder.folder;
 
     const std::filesystem::path names = ProgramFile(app, kNameFileName);
-    if (FileExists(names)) ReadNameFile(app.names, names);
+    if (FileExists(names) && ReadNameFile(app.names, names) == NameFileOutcome::CannotRead) {
+        MessageBox(window, kNameFileReadErrorText, kCaptionError);
+    }
 
     const std::filesystem::path config = ProgramFile(app, kSettingsFileName);
     if (!FileExists(config)) {

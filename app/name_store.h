@@ -60,6 +60,12 @@ enum class NameFileOutcome {
     CannotRead,  // the file exists but cannot be read; the entries stay as they are
 };
 
+// Told at startup when the names file is there but cannot be read: the
+// presets are empty, and the file stays until the editor saves over it.
+inline constexpr std::string_view kNameFileReadErrorText =
+    "명칭화일(VornekaApost.txt)을 읽지 못했습니다. 명칭창고가 비어 있습니다. "
+    "화일은 명칭창고 변경에서 저장할 때까지 그대로 있습니다.";
+
 // Reads the names file at `path`.
 NameFileOutcome ReadNameFile(NameStore& store, const std::filesystem::path& path);
 

@@ -14,6 +14,7 @@
 #include "gps/line_assembler.h"
 #include "heap_count.h"
 #include "gps/nmea.h"
+#include "tests/support/nmea_decoding.h"
 
 namespace {
 
@@ -49,21 +50,9 @@ const Sentences& LogSentences() {
     return sentences;
 }
 
-// The reader's decoding state over a track store of the usual shape.
-struct Decoding {
-    GpsFix fix;
-    NmeaDecoderState state;
-    PointerStore<TrackPoint> track;
-    Decoding() { CreateStore(track, kTrackPointShape.capacity, kTrackPointShape.step); }
-    int Gga(std::string_view line) { return DecodeGga(line, fix, state, track); }
-    int Rmc(std::string_view line) { return DecodeRmc(line, fix, state, track); }
-};
-
-const std::string kGga = "$GPGGA,123519.000,3733.1234,N,12657.5678,E,1,08,0.9,545.4,M,46.9,M,,0000*";
-
 void BM_DecodeGga(benchmark::State& state) {
     const auto& lines = LogSentences().gga;
-    Decoding d;
+    NmeaDecoding d;
     std::size_t i = 0;
     const std::uint64_t before = HeapAllocations();
     for (auto _ : state) {
@@ -77,8 +66,8 @@ BENCHMARK(BM_DecodeGga);
 
 void BM_DecodeRmc(benchmark::State& state) {
     const auto& lines = LogSentences().rmc;
-    Decoding d;
-    d.Gga(kGga);
+    NmeaDecoding d;
+    d.Gga(kSampleGga);
     std::size_t i = 0;
     const std::uint64_t before = HeapAllocations();
     for (auto _ : state) {
@@ -95,13 +84,13 @@ BENCHMARK(BM_DecodeRmc);
 void BM_DecodeAcceptedFix(benchmark::State& state) {
     std::vector<std::pair<std::string, std::string>> fixes;
     {
-        Decoding probe;
+        NmeaDecoding probe;
         const auto& s = LogSentences();
         for (std::size_t i = 0; i < s.gga.size() && i < s.rmc.size(); ++i) {
             if (probe.Gga(s.gga[i]) && probe.Rmc(s.rmc[i])) fixes.emplace_back(s.gga[i], s.rmc[i]);
         }
     }
-    Decoding d;
+    NmeaDecoding d;
     std::size_t i = 0;
     const std::uint64_t before = HeapAllocations();
     for (auto _ : state) {

@@ -60,56 +60,56 @@ void ReadPastTrackIntoStores(benchmark::State& state) {
 }
 BENCHMARK(ReadPastTrackIntoStores)->Unit(benchmark::kMillisecond);
 
-// Fields 2, 3 and 6 of a track line by hand, without any store.
-void BareFgetsFromChars(benchmark::State& state) {
+// The file read line by line with fgets, each 't' line handed to
+// `fieldsSum`: the baselines differ only in how they take the fields apart.
+template <typename FieldsSum>
+void SumTrackLines(benchmark::State& state, FieldsSum fieldsSum) {
     const std::filesystem::path& path = TrackFile();
     for (auto _ : state) {
         std::FILE* f = std::fopen(path.c_str(), "r");
         char line[256];
         double sum = 0;
         while (std::fgets(line, sizeof line, f)) {
-            if (line[0] != 't') continue;
-            const char* end = line + std::strlen(line);
-            const char* p = line;
-            double values[6] = {};
-            for (int field = 0; field < 6 && p < end; ++field) {
-                const char* comma = static_cast<const char*>(std::memchr(p, ',', end - p));
-                if (!comma) comma = end;
-                if (field == 1 || field == 2 || field == 5) {
-                    const char* q = p;
-                    while (q < comma && *q == ' ') ++q;
-                    std::from_chars(q, comma, values[field]);
-                }
-                p = comma + 1;
-            }
-            sum += values[1] + values[2] + values[5];
+            if (line[0] == 't') sum += fieldsSum(line);
         }
         std::fclose(f);
         benchmark::DoNotOptimize(sum);
     }
     state.SetItemsProcessed(state.iterations() * kLines);
 }
+
+// Fields 2, 3 and 6 of a track line by hand, without any store.
+void BareFgetsFromChars(benchmark::State& state) {
+    SumTrackLines(state, [](char* line) {
+        const char* end = line + std::strlen(line);
+        const char* p = line;
+        double values[6] = {};
+        for (int field = 0; field < 6 && p < end; ++field) {
+            const char* comma = static_cast<const char*>(std::memchr(p, ',', end - p));
+            if (!comma) comma = end;
+            if (field == 1 || field == 2 || field == 5) {
+                const char* q = p;
+                while (q < comma && *q == ' ') ++q;
+                std::from_chars(q, comma, values[field]);
+            }
+            p = comma + 1;
+        }
+        return values[1] + values[2] + values[5];
+    });
+}
 BENCHMARK(BareFgetsFromChars)->Unit(benchmark::kMillisecond);
 
 void FgetsStrtokAtof(benchmark::State& state) {
-    const std::filesystem::path& path = TrackFile();
-    for (auto _ : state) {
-        std::FILE* f = std::fopen(path.c_str(), "r");
-        char line[256];
+    SumTrackLines(state, [](char* line) {
         double sum = 0;
-        while (std::fgets(line, sizeof line, f)) {
-            if (line[0] != 't') continue;
-            char* save = nullptr;
-            char* field = strtok_r(line, ",", &save);
-            for (int i = 2; i <= 6 && field; ++i) {
-                field = strtok_r(nullptr, ",", &save);
-                if (field && (i == 2 || i == 3 || i == 6)) sum += std::atof(field);
-            }
+        char* save = nullptr;
+        char* field = strtok_r(line, ",", &save);
+        for (int i = 2; i <= 6 && field; ++i) {
+            field = strtok_r(nullptr, ",", &save);
+            if (field && (i == 2 || i == 3 || i == 6)) sum += std::atof(field);
         }
-        std::fclose(f);
-        benchmark::DoNotOptimize(sum);
-    }
-    state.SetItemsProcessed(state.iterations() * kLines);
+        return sum;
+    });
 }
 BENCHMARK(FgetsStrtokAtof)->Unit(benchmark::kMillisecond);
 

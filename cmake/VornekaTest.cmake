@@ -5,9 +5,10 @@
 #   vorneka_add_test_executable(NAME SOURCES ... [THREADED ...] [SUPPORT ...] LIBS ...)
 #
 # THREADED names the test sources whose tests start threads (directly or
-# through the code under test: the reader, backups, alarms, concurrent
-# drawing). They are built into NAME_threaded and their tests carry the
-# label "threads", which the ThreadSanitizer run selects (ctest -L threads).
+# through the code under test: the reader, backups, registration, alarms,
+# concurrent drawing, or a built program that starts its own). They are
+# built into NAME_threaded and their tests carry the label "threads", which
+# the ThreadSanitizer run selects (ctest -L threads).
 # SUPPORT sources go into both executables.
 find_package(GTest REQUIRED)
 include(GoogleTest)

@@ -1,6 +1,7 @@
 #include "core/device_path.h"
 
 #include "core/cp949.h"
+#include "core/text.h"
 
 namespace {
 
@@ -13,6 +14,21 @@ bool IsPlainName(std::u16string_view name) {
 
 std::filesystem::path HostName(std::u16string_view name) {
     return std::filesystem::path(Utf8FromUtf16(name));
+}
+
+// The host directory of a storage folder. The device's file system ignores
+// the case of letters, so a configured "storage card" is the folder
+// "Storage Card" when only that one is there.
+std::filesystem::path HostFolderOf(const std::filesystem::path& storageRoot, std::u16string_view folder) {
+    std::filesystem::path exact = storageRoot / HostName(folder);
+    std::error_code ec;
+    if (std::filesystem::is_directory(exact, ec)) return exact;
+    for (std::filesystem::directory_iterator it(storageRoot, ec), end; !ec && it != end; it.increment(ec)) {
+        if (it->is_directory(ec) && EqualIgnoringAsciiCase(Utf16FromUtf8(it->path().filename().string()), folder)) {
+            return it->path();
+        }
+    }
+    return exact;
 }
 
 }  // namespace
@@ -40,7 +56,7 @@ std::optional<std::filesystem::path> HostPathFromDevicePath(const std::filesyste
     if (separator != std::u16string_view::npos) {
         const std::u16string_view folder = devicePath.substr(0, separator);
         if (!IsPlainName(folder)) return std::nullopt;
-        host /= HostName(folder);
+        host = HostFolderOf(storageRoot, folder);
         devicePath.remove_prefix(separator + 1);
     }
     if (!IsPlainName(devicePath)) return std::nullopt;
@@ -52,5 +68,5 @@ std::optional<std::filesystem::path> HostFolder(const std::filesystem::path& sto
                                                 std::u16string_view folder) {
     if (folder == kDeviceRoot) return storageRoot;
     if (!IsPlainName(folder)) return std::nullopt;
-    return storageRoot / HostName(folder);
+    return HostFolderOf(storageRoot, folder);
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "core/guarded.h"
 #include "core/pointer_store.h"
 
 // One kept fix of the current hike.
@@ -152,29 +153,9 @@ struct GpsFix {
 };
 
 // The current fix shared between threads. The reader thread decodes into its
-// own GpsFix and publishes a copy after each line; other threads read a
-// consistent snapshot. The lock is held only for the copy.
-class FixBoard {
-public:
-    void Publish(const GpsFix& fix) {
-        std::lock_guard guard(lock_);
-        fix_ = fix;
-    }
-    GpsFix Snapshot() const {
-        std::lock_guard guard(lock_);
-        return fix_;
-    }
-    // Changes one field set under the lock (the status line clears its text).
-    template <typename Change>
-    void Update(Change&& change) {
-        std::lock_guard guard(lock_);
-        change(fix_);
-    }
-
-private:
-    mutable std::mutex lock_;
-    GpsFix fix_;
-};
+// own GpsFix and sets a copy after each line; other threads read a
+// consistent copy.
+using FixBoard = Guarded<GpsFix>;
 
 // Everything the hike shares between the window, reader and worker threads.
 struct Hike {

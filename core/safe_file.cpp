@@ -25,6 +25,14 @@ bool WriteAll(int fd, std::string_view bytes) {
 }  // namespace
 
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes) {
+    // A read-only file is the user's choice: the rename of a new file over it
+    // would still succeed, so it is asked for here, by its mode bits too (the
+    // superuser may write any file).
+    struct stat current {};
+    if (::stat(path.c_str(), &current) == 0 &&
+        ((current.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0)) {
+        return false;
+    }
     static std::atomic<unsigned> serial{0};
     const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
     std::filesystem::path temporary;

@@ -7,6 +7,7 @@
 
 // Writes `bytes` to a new file beside `path`, flushes it to the disk and
 // renames it over `path`. A replaced file keeps its access rights; a new one
-// gets 0666 less the umask, as a file opened with "w" would. Returns false,
-// leaving `path` as it was, when any step fails.
+// gets 0666 less the umask, as a file opened with "w" would. An existing file
+// that is read-only is left alone. Returns false, leaving `path` as it was,
+// when any step fails.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes);

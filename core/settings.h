@@ -2,9 +2,10 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <string_view>
+
+#include "core/guarded.h"
 
 struct Settings {
     char16_t portName[8] = u"COM1:";  // "COM1:" .. "COM9:" or "GPSD:", at most 7 characters
@@ -21,24 +22,5 @@ struct Settings {
 };
 
 // The program-wide settings, written by the window thread and read by the
-// reader and worker threads. Readers take a copy; the lock is held only for it.
-class SharedSettings {
-public:
-    Settings Get() const {
-        std::lock_guard guard(lock_);
-        return value_;
-    }
-    void Set(const Settings& value) {
-        std::lock_guard guard(lock_);
-        value_ = value;
-    }
-    template <typename Change>
-    void Update(Change&& change) {
-        std::lock_guard guard(lock_);
-        change(value_);
-    }
-
-private:
-    mutable std::mutex lock_;
-    Settings value_;
-};
+// reader and worker threads.
+using SharedSettings = Guarded<Settings>;

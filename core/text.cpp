@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -151,7 +152,46 @@ std::optional<T> ParseWhole(std::string_view text) {
 
 }  // namespace
 
+namespace {
+
+// A plain decimal ("-126.959463") of at most 15 digits, the form nearly
+// every number of a track file or a GPX has: its digits as an integer and
+// one division by a power of ten, both exact in a double, give the correctly
+// rounded value, the one from_chars gives, in a fraction of its time.
+std::optional<double> PlainDecimal(std::string_view text) {
+    static constexpr double kPowersOfTen[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::size_t i = 0;
+    const bool negative = !text.empty() && text[0] == '-';
+    if (negative) ++i;
+    std::uint64_t digits = 0;
+    int count = 0, decimals = 0;
+    bool point = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c >= '0' && c <= '9') {
+            if (++count > 15) return std::nullopt;
+            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+            if (point) ++decimals;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (count == 0) return std::nullopt;
+    const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
+    return negative ? -value : value;
+}
+
+}  // namespace
+
 std::optional<double> ParseStrictDouble(std::string_view text) {
+    {
+        std::string_view plain = TrimBlanks(text);
+        if (!plain.empty() && plain.front() == '+') plain.remove_prefix(1);
+        if (const std::optional<double> v = PlainDecimal(plain)) return v;
+    }
     // from_chars also takes "inf", "nan" and hexadecimal-free forms only;
     // the finiteness test drops the first two.
     const std::optional<double> v = ParseWhole<double>(text);
@@ -169,11 +209,22 @@ bool ParseIntArgument(std::string_view text, long low, long high, long& value) {
     return true;
 }
 
+bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b) {
+    auto fold = [](char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+}
+
 std::string_view TrimBlanks(std::string_view text) {
-    constexpr std::string_view kBlanks = " \t\r\n";
-    const std::size_t begin = text.find_first_not_of(kBlanks);
-    if (begin == std::string_view::npos) return {};
-    const std::size_t end = text.find_last_not_of(kBlanks);
-    return text.substr(begin, end - begin + 1);
+    // A loop rather than find_first_not_of, which searches the set of
+    // blanks once for every character: numbers are trimmed by the million.
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    std::size_t begin = 0, end = text.size();
+    while (begin < end && blank(text[begin])) ++begin;
+    while (end > begin && blank(text[end - 1])) --end;
+    return text.substr(begin, end - begin);
 }
 

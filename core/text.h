@@ -52,6 +52,10 @@ private:
     std::string_view delimiters_;
 };
 
+// Equal but for the case of the letters A to Z, as the device compares file
+// names and list entries.
+bool EqualIgnoringAsciiCase(std::u16string_view a, std::u16string_view b);
+
 // The value of the longest decimal prefix of `text`, as atof reads it:
 // leading blanks, an optional sign, digits with an optional point and
 // fraction, an optional exponent. No prefix reads as 0. Only decimal forms

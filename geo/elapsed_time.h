@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "core/records.h"
 
@@ -11,30 +10,19 @@
 // the summary page opens, overwritten by SecondsSinceHikeStart in given-time
 // mode. The backup threads name their files from it while the window thread
 // may write it, so it is read and written only as a whole, under its lock.
-class ClockReading {
+class ClockReading : public Guarded<LocalTime> {
 public:
-    LocalTime Get() const {
-        std::lock_guard guard(lock_);
-        return value_;
-    }
-    void Set(const LocalTime& value) {
-        std::lock_guard guard(lock_);
-        value_ = value;
-    }
     // Sets date and time; day of week and milliseconds stay as they are.
     void SetDateTime(int year, int month, int day, int hour, int minute, int second) {
-        std::lock_guard guard(lock_);
-        value_.year = year;
-        value_.month = month;
-        value_.day = day;
-        value_.hour = hour;
-        value_.minute = minute;
-        value_.second = second;
+        Update([&](LocalTime& t) {
+            t.year = year;
+            t.month = month;
+            t.day = day;
+            t.hour = hour;
+            t.minute = minute;
+            t.second = second;
+        });
     }
-
-private:
-    mutable std::mutex lock_;
-    LocalTime value_;
 };
 
 // The clock reading and the mode of SecondsSinceHikeStart, program-wide.

@@ -246,7 +246,7 @@ void ShowLiveFix(LiveDisplay& display, const GpsFix& fix) {
     ReadClientSize(display);
     const int W = display.width;
     const int H = display.height;
-    const MapTransform map = display.transform ? display.transform->Snapshot() : MapTransform{};
+    const MapTransform map = display.transform ? display.transform->Get() : MapTransform{};
     // Without a map the georeference has no scale and the fix no window
     // position: no marker, and nothing is recorded that could ask for a repaint.
     if (map.georef.mapLoaded) {

@@ -12,7 +12,7 @@ void HandleLine(ReaderLoop& loop, ReaderEnv& env, std::string_view line) {
 
     if (isGga) fix.ggaValid = DecodeGga(work, fix, loop.decoder, track);
     if (fix.ggaValid != 0 && isRmc) fix.rmcValid = DecodeRmc(work, fix, loop.decoder, track);
-    if (isGga || isRmc) env.hike.fix.Publish(fix);
+    if (isGga || isRmc) env.hike.fix.Set(fix);
 
     if (fix.rmcValid != 0) {
         if (env.recorder != nullptr) {
@@ -20,7 +20,7 @@ void HandleLine(ReaderLoop& loop, ReaderEnv& env, std::string_view line) {
         } else {
             fix.fixChanged = 1;
         }
-        env.hike.fix.Publish(fix);
+        env.hike.fix.Set(fix);
         if (env.hooks.showFix) env.hooks.showFix(fix);
     }
     if (env.hooks.showTargetDistance) env.hooks.showTargetDistance(fix);
@@ -29,14 +29,14 @@ void HandleLine(ReaderLoop& loop, ReaderEnv& env, std::string_view line) {
         std::fill(std::begin(fix.statusTimeText), std::end(fix.statusTimeText), u'\0');
         fix.rmcValid = 0;
         fix.ggaValid = 0;
-        env.hike.fix.Publish(fix);
+        env.hike.fix.Set(fix);
     }
     if (env.recorder != nullptr) WritePendingPoints(*env.recorder);
 }
 
 ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, const std::atomic<bool>& running,
                          std::chrono::milliseconds lineSleep) {
-    loop.fix = env.hike.fix.Snapshot();
+    loop.fix = env.hike.fix.Get();
     if (env.hooks.threadStarted) env.hooks.threadStarted();
     ReaderStop stop = ReaderStop::Stopped;
     while (running.load(std::memory_order_acquire)) {

@@ -58,15 +58,15 @@ std::string_view Field(std::string_view text) {
     return text.substr(0, std::min(text.size(), kMaxTextField));
 }
 bool FitsField(std::string_view text) { return UpToNul(text).size() <= kMaxTextField; }
-int Width(std::string_view text) { return static_cast<int>(text.size()); }
 
-std::string_view TrackLine(TrackLineBuffer& buffer, double lon, double lat, std::string_view dateText,
-                           std::string_view timeText, float altitude, const float* hdop) {
-    LineWriter line = Writer(buffer);
-    line.Text("t,");
-    line.Fixed(lon, 6, 10);
+// "lon,lat,date,time,altitude," after a line's letter: the fields a track
+// line and a point line share. A track line pads lon and lat to "%10.6f"
+// and "%9.6f", a point line does not.
+void PlaceFields(LineWriter& line, double lon, double lat, int lonWidth, int latWidth, std::string_view dateText,
+                 std::string_view timeText, float altitude) {
+    line.Fixed(lon, 6, lonWidth);
     line.Char(',');
-    line.Fixed(lat, 6, 9);
+    line.Fixed(lat, 6, latWidth);
     line.Char(',');
     line.Text(Field(dateText));
     line.Char(',');
@@ -74,6 +74,14 @@ std::string_view TrackLine(TrackLineBuffer& buffer, double lon, double lat, std:
     line.Char(',');
     line.Fixed(static_cast<double>(altitude), 1);
     line.Char(',');
+}
+int Width(std::string_view text) { return static_cast<int>(text.size()); }
+
+std::string_view TrackLine(TrackLineBuffer& buffer, double lon, double lat, std::string_view dateText,
+                           std::string_view timeText, float altitude, const float* hdop) {
+    LineWriter line = Writer(buffer);
+    line.Text("t,");
+    PlaceFields(line, lon, lat, 10, 9, dateText, timeText, altitude);
     if (hdop != nullptr) {
         line.Fixed(static_cast<double>(*hdop), 1);
     } else {
@@ -87,16 +95,7 @@ std::string_view PointLine(TrackLineBuffer& buffer, double lon, double lat, std:
                            std::string_view timeText, float altitude, std::string_view name, bool lineFeed) {
     LineWriter line = Writer(buffer);
     line.Text("p,");
-    line.Fixed(lon, 6);
-    line.Char(',');
-    line.Fixed(lat, 6);
-    line.Char(',');
-    line.Text(Field(dateText));
-    line.Char(',');
-    line.Text(Field(timeText));
-    line.Char(',');
-    line.Fixed(static_cast<double>(altitude), 1);
-    line.Char(',');
+    PlaceFields(line, lon, lat, 0, 0, dateText, timeText, altitude);
     line.Text(name);
     line.Text(lineFeed ? ",0,0,0\n" : ",0,0,0");
     return line.Done(buffer);

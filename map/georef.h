@@ -16,7 +16,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <mutex>
+
+#include "core/guarded.h"
 
 // Filled by a map load and by ComputeGeoref; all zero until the first load.
 struct MapGeoref {
@@ -64,16 +65,16 @@ constexpr double kZoomMax = 100.0;
 constexpr double kZoomMin = 0.01;                      // 0x3F847AE147AE147B
 constexpr std::int32_t kArrowKeyStep = 45;             // window px per arrow key
 
-// Truncation toward zero into int32. A value beyond the int32 range (a
-// position far off the map at a high zoom) saturates and NaN gives INT32_MIN,
-// so a wild coordinate lands far outside the window instead of being
-// undefined behaviour.
 // a + b held in the int32 range: window positions far off the map saturate
 // instead of wrapping.
 inline std::int32_t SaturatingAdd(std::int32_t a, std::int32_t b) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(std::int64_t{a} + b, INT32_MIN, INT32_MAX));
 }
 
+// Truncation toward zero into int32. A value beyond the int32 range (a
+// position far off the map at a high zoom) saturates and NaN gives INT32_MIN,
+// so a wild coordinate lands far outside the window instead of being
+// undefined behaviour.
 inline std::int32_t TruncToInt32(double v) {
     // Two selects the compiler makes branch-free (NaN fails the first test).
     v = v > -2147483648.0 ? v : -2147483648.0;
@@ -190,25 +191,10 @@ enum class ArrowKey { Left, Up, Right, Down, Other };
 void PanArrowKey(MapView& v, ArrowKey key);
 
 // The georeference and view as the reader thread sees them: the window
-// thread publishes a copy after each change (a paint, a load, a reference
+// thread sets a copy after each change (a paint, a load, a reference
 // point change) and the reader takes a consistent copy for its marker.
 struct MapTransform {
     MapGeoref georef;
     MapView view;
 };
-class MapTransformBoard {
-public:
-    void Publish(const MapGeoref& georef, const MapView& view) {
-        std::lock_guard guard(lock_);
-        value_.georef = georef;
-        value_.view = view;
-    }
-    MapTransform Snapshot() const {
-        std::lock_guard guard(lock_);
-        return value_;
-    }
-
-private:
-    mutable std::mutex lock_;
-    MapTransform value_;
-};
+using MapTransformBoard = Guarded<MapTransform>;

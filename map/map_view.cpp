@@ -452,7 +452,7 @@ bool SameVertex(const TrailLengths::Vertex& kept, const TrailPoint& p) {
 TrailLengths::Vertex Measure(const TrailPoint& p, const TrailLengths::Vertex* q) {
     TrailLengths::Vertex v{p.lon, p.lat, p.trailNumber, 0.0f, false};
     if (q == nullptr || q->number != p.trailNumber) return v;
-    const double d = std::fabs(GeoDistance(p.lon, q->lon, p.lat, q->lat, 0.0f, 0.0f));
+    const double d = std::fabs(HorizontalDistance(p.lon, p.lat, q->lon, q->lat));
     const float before = q->length;
     v.length = static_cast<float>(static_cast<double>(before) + d);
     v.kilometrePassed = TruncToInt32(before * kKilometresPerMetre) != TruncToInt32(v.length * kKilometresPerMetre);
@@ -631,7 +631,7 @@ void DrawTarget(const Surface& out, MapScreen& screen, Hike& hike, PaintObjects&
                   SaturatingAdd(t.x, kTargetHalf), SaturatingAdd(t.y, kTargetHalf));
     hike.mapTarget.screenX.store(t.x);
     hike.mapTarget.screenY.store(t.y);
-    const GpsFix fix = hike.fix.Snapshot();
+    const GpsFix fix = hike.fix.Get();
     if (fix.lon != 0) {
         const WindowPixel f = GeoToScreenRounded(screen.georef, screen.view, fix.lon, fix.lat);
         out.Segment(t.x, t.y, f.x, f.y);
@@ -640,7 +640,7 @@ void DrawTarget(const Surface& out, MapScreen& screen, Hike& hike, PaintObjects&
 
 }  // namespace
 
-void PublishMapTransform(MapScreen& screen) { screen.transform.Publish(screen.georef, screen.view); }
+void PublishMapTransform(MapScreen& screen) { screen.transform.Set({screen.georef, screen.view}); }
 
 void RefreshTrackCopy(TrackCopy& copy, const PointerStore<TrackPoint>& store) {
     ChunkedTrack& t = copy.points;
@@ -711,7 +711,7 @@ std::u16string NameText(std::string_view cp949, std::size_t maxUnits) {
 void PaintMapView(DeviceContext* dc, int W, int H, MapScreen& screen, Hike& hike, const Settings& settings,
                   const MapOverlayState& overlay) {
     if (!dc) return;
-    const GpsFix fix = hike.fix.Snapshot();
+    const GpsFix fix = hike.fix.Get();
     RecentreInput recentre;
     recentre.autoMove = settings.autoMove != 0;
     recentre.fixesSinceTouch = hike.fixesSinceTouch.load();

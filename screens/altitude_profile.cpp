@@ -33,11 +33,6 @@ Font CreateLabelFont() {
 
 void Text(DeviceContext* dc, int x, int y, const std::string& utf8) { ExtTextOut(dc, x, y, std::string_view(utf8)); }
 
-// Horizontal metres between two positions.
-double Horizontal(double lon1, double lat1, double lon2, double lat2) {
-    return GeoDistance(lon1, lon2, lat1, lat2, 0, 0);
-}
-
 bool ReadDate(const char* text, std::uint16_t& year, std::uint16_t& month, std::uint16_t& day) {
     const std::string_view t = FieldText(text, 12);
     if (t.size() != 10 || t[4] != '-' || t[7] != '-') return false;
@@ -128,7 +123,7 @@ void PaintCurrentProfile(DeviceContext* dc, int W, int H, const std::vector<Prof
 
     double total = 0;
     for (std::size_t i = 1; i < points.size(); ++i)
-        total += Horizontal(points[i].lon, points[i].lat, points[i - 1].lon, points[i - 1].lat);
+        total += HorizontalDistance(points[i].lon, points[i].lat, points[i - 1].lon, points[i - 1].lat);
     const AltitudeRange range{fix.altitudeMax, fix.altitudeMin};
     DrawProfileFrame(dc, W, H, range, total);
 
@@ -140,7 +135,7 @@ void PaintCurrentProfile(DeviceContext* dc, int W, int H, const std::vector<Prof
     std::int32_t lastMarkedHour = 0;
     for (std::size_t i = 0; i < points.size(); ++i) {
         const ProfilePoint& p = points[i];
-        if (i > 0) along += Horizontal(p.lon, p.lat, points[i - 1].lon, points[i - 1].lat);
+        if (i > 0) along += HorizontalDistance(p.lon, p.lat, points[i - 1].lon, points[i - 1].lat);
         const int x = i == 0 ? 2 : ProfileX(along, total, W);
         const int y = ProfileY(p.altitude, range, H);
         if (i == 0) {
@@ -203,7 +198,7 @@ void DrawNextEarlierTrack(DeviceContext* dc, int W, int H, const PointerStore<Pa
         if (p.altitude < lo) lo = p.altitude;
         if (i > cursor.segmentStart) {
             const PastTrackPoint& q = StoreAt(store, i - 1);
-            total += Horizontal(p.lon, p.lat, q.lon, q.lat);
+            total += HorizontalDistance(p.lon, p.lat, q.lon, q.lat);
         }
     }
     cursor.segmentEnd = end <= n ? end : n;
@@ -224,11 +219,11 @@ void DrawNextEarlierTrack(DeviceContext* dc, int W, int H, const PointerStore<Pa
         const PastTrackPoint& p = StoreAt(store, i);
         if (i > cursor.segmentStart) {
             const PastTrackPoint& q = StoreAt(store, i - 1);
-            along += Horizontal(p.lon, p.lat, q.lon, q.lat);
+            along += HorizontalDistance(p.lon, p.lat, q.lon, q.lat);
         }
         const int x = i == cursor.segmentStart ? 2 : ProfileX(along, total, W);
         const int y = ProfileY(p.altitude, range, H);
-        const double r = GeoDistance(p.lon, fix.lon, p.lat, fix.lat, 0, 0);
+        const double r = HorizontalDistance(p.lon, p.lat, fix.lon, fix.lat);
         auto circle = [&](int radius, const Brush& brush, const Pen& pen) {
             SelectObject(dc, brush);
             SelectObject(dc, pen);
@@ -276,7 +271,7 @@ void DrawNextEarlierTrack(DeviceContext* dc, int W, int H, const PointerStore<Pa
 namespace {
 
 ProfileFix ReadProfileFix(Hike& hike) {
-    const GpsFix f = hike.fix.Snapshot();
+    const GpsFix f = hike.fix.Get();
     return ProfileFix{f.lon, f.lat, f.altitude, f.altitudeMax, f.altitudeMin};
 }
 

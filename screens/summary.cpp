@@ -45,7 +45,7 @@ TrackStatistics SampleTrackStatistics(const PointerStore<TrackPoint>& store) {
     ForEachSampledTrackPoint(store, [&](std::uint32_t, const TrackPoint& p) {
         if (previous) {
             s.length3d += GeoDistance(p.lon, previous->lon, p.lat, previous->lat, p.altitude, previous->altitude);
-            s.length2d += GeoDistance(p.lon, previous->lon, p.lat, previous->lat, 0, 0);
+            s.length2d += HorizontalDistance(p.lon, p.lat, previous->lon, previous->lat);
         }
         if (previousAltitude > p.altitude) {
             s.descent += previousAltitude - p.altitude;
@@ -119,7 +119,7 @@ SummaryInputs ReadSummaryInputs(SummarySources& sources) {
     in.now = GetLocalTime();
     Hike& hike = sources.hike;
     in.start = hike.start;
-    in.fix = hike.fix.Snapshot();
+    in.fix = hike.fix.Get();
     in.track = SampleTrackStatistics(hike.stores.trackPoints);
     in.trackPointCount = StoreCount(hike.stores.trackPoints);
     in.recordedFixCount = sources.recordedFixCount;
@@ -133,31 +133,8 @@ SummaryInputs ReadSummaryInputs(SummarySources& sources) {
 }
 
 bool SummaryPageProc(WindowHandle dialog, const Message& message, SummarySources& sources) {
-    switch (message.kind) {
-        case MessageKind::InitDialog: {
-            SHInitDialog(dialog);
-            const SummaryInputs in = ReadSummaryInputs(sources);
-            for (const std::u16string& line : SummaryLines(in, sources.clock)) {
-                ListAddString(dialog, kSummaryListId, line);
-            }
-            return true;
-        }
-        case MessageKind::Paint: {
-            PaintStruct ps;
-            if (DeviceContext* dc = BeginPaint(dialog, ps)) {
-                ExtTextOut(dc, 1, 5, std::u16string_view(u"이모 저모"));
-                EndPaint(dialog, ps);
-            }
-            return false;
-        }
-        case MessageKind::Command:
-            if (message.command == kIdOk) {
-                EndDialog(dialog, kIdOk);
-                return true;
-            }
-            return false;
-        default: return false;
-    }
+    return ListPageProc(dialog, message,
+                        {u"이모 저모", [&sources] { return SummaryLines(ReadSummaryInputs(sources), sources.clock); }});
 }
 
 bool SummaryScreenProc(AppState& app, WindowHandle dialog, const Message& message) {
@@ -166,7 +143,7 @@ bool SummaryScreenProc(AppState& app, WindowHandle dialog, const Message& messag
 }
 
 void SummaryCommand(AppState& app, WindowHandle window) {
-    DialogBox(kSummaryTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
+    DialogBox(kListPageTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
         return SummaryScreenProc(app, dialog, message);
     });
 }

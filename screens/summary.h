@@ -13,6 +13,7 @@
 #include "core/platform/platform.h"
 #include "core/records.h"
 #include "geo/elapsed_time.h"
+#include "screens/list_page.h"
 
 // What the statistics of the kept track add up to.
 struct TrackStatistics {
@@ -38,8 +39,6 @@ struct SummaryInputs {
     std::uint64_t freeMemoryBytes = 0;  // bytes of available physical memory
 };
 
-constexpr int kSummaryListId = 1021;
-constexpr int kSummaryTemplateId = 130;
 constexpr int kBatteryUnknown = kBatteryPercentUnknown;
 
 // The step with which statistics and the profile walk the TrackPoints:

@@ -41,14 +41,12 @@ struct AlongTrail {
     double previousLon, previousLat;
     double metres = 0;
     double Step(const TrailPoint& p) {
-        metres += GeoDistance(p.lon, previousLon, p.lat, previousLat, 0, 0);
+        metres += HorizontalDistance(p.lon, p.lat, previousLon, previousLat);
         previousLon = p.lon;
         previousLat = p.lat;
         return metres;
     }
 };
-
-std::int32_t SaturatingAdd(std::int32_t a, double b) { return TruncToInt32(static_cast<double>(a) + b); }
 
 }  // namespace
 
@@ -72,7 +70,7 @@ TrailSpan FindTrail(const PointerStore<TrailPoint>& store, std::uint32_t trailNu
             }
             continue;
         }
-        const double d = GeoDistance(p.lon, fixLon, p.lat, fixLat, 0, 0);
+        const double d = HorizontalDistance(p.lon, p.lat, fixLon, fixLat);
         if (!span.found) {
             span.found = true;
             span.first = i;
@@ -156,8 +154,12 @@ void ComputeGraphicView(GraphicView& view, const PointerStore<TrailPoint>& store
 void ZoomGraphic(GraphicView& view, double factor, int W, int H) {
     view.zoom *= factor;
     const double r = view.zoom / view.previousZoom - 1;
-    view.offsetX = SaturatingAdd(view.offsetX, std::trunc((static_cast<double>(view.offsetX) - W / 2) * r + 0.5));
-    view.offsetY = SaturatingAdd(view.offsetY, std::trunc((static_cast<double>(view.offsetY) - H / 2) * r + 0.5));
+    // Summed as doubles and truncated once, so that the offset saturates
+    // however large the zoom step is.
+    const double dx = std::trunc((static_cast<double>(view.offsetX) - W / 2) * r + 0.5);
+    const double dy = std::trunc((static_cast<double>(view.offsetY) - H / 2) * r + 0.5);
+    view.offsetX = TruncToInt32(static_cast<double>(view.offsetX) + dx);
+    view.offsetY = TruncToInt32(static_cast<double>(view.offsetY) + dy);
     view.previousZoom = view.zoom;
 }
 
@@ -256,38 +258,18 @@ Rect GraphicArea(TrailProgressSources& sources, WindowHandle dialog) {
 }  // namespace
 
 bool TrailProgressListProc(WindowHandle dialog, const Message& message, TrailProgressSources& sources) {
-    switch (message.kind) {
-        case MessageKind::InitDialog: {
-            SHInitDialog(dialog);
-            const GpsFix fix = sources.hike.fix.Snapshot();
-            for (const std::u16string& line :
-                 TrailProgressLines(sources.hike.stores.trailPoints, sources.hike.selectedTrail.load(), fix.lon, fix.lat))
-                ListAddString(dialog, kTrailProgressListId, line);
-            return true;
-        }
-        case MessageKind::Paint: {
-            PaintStruct ps;
-            if (DeviceContext* dc = BeginPaint(dialog, ps)) {
-                ExtTextOut(dc, 1, 5, kTrailProgressTitle);
-                EndPaint(dialog, ps);
-            }
-            return false;
-        }
-        case MessageKind::Command:
-            if (message.command == kIdOk) {
-                EndDialog(dialog, kIdOk);
-                return true;
-            }
-            return false;
-        case MessageKind::StylusUp: {
-            // A tap on the page beside the list turns to the graphic, over the
-            // main window: the list closes and the graphic opens in its place.
-            EndDialog(dialog, kIdOk);
-            if (sources.openGraphic) sources.openGraphic();
-            return true;
-        }
-        default: return false;
+    if (message.kind == MessageKind::StylusUp) {
+        // A tap on the page beside the list turns to the graphic, over the
+        // main window: the list closes and the graphic opens in its place.
+        EndDialog(dialog, kIdOk);
+        if (sources.openGraphic) sources.openGraphic();
+        return true;
     }
+    return ListPageProc(dialog, message, {kTrailProgressTitle, [&sources] {
+                            const GpsFix fix = sources.hike.fix.Get();
+                            return TrailProgressLines(sources.hike.stores.trailPoints, sources.hike.selectedTrail.load(),
+                                                      fix.lon, fix.lat);
+                        }});
 }
 
 bool TrailProgressGraphicProc(WindowHandle dialog, const Message& message, TrailProgressSources& sources) {
@@ -296,7 +278,7 @@ bool TrailProgressGraphicProc(WindowHandle dialog, const Message& message, Trail
     switch (message.kind) {
         case MessageKind::InitDialog: {
             SHInitDialog(dialog);
-            const GpsFix fix = sources.hike.fix.Snapshot();
+            const GpsFix fix = sources.hike.fix.Get();
             ComputeGraphicView(sources.view, sources.hike.stores.trailPoints, sources.hike.selectedTrail.load(), fix.lon,
                                fix.lat, sources.georef, sources.mapZoom, W, H);
             return true;
@@ -304,7 +286,7 @@ bool TrailProgressGraphicProc(WindowHandle dialog, const Message& message, Trail
         case MessageKind::Paint: {
             PaintStruct ps;
             if (DeviceContext* dc = BeginPaint(dialog, ps)) {
-                PaintTrailGraphic(dc, W, H, sources.view, GraphicInputs(sources, sources.hike.fix.Snapshot()));
+                PaintTrailGraphic(dc, W, H, sources.view, GraphicInputs(sources, sources.hike.fix.Get()));
                 EndPaint(dialog, ps);
             }
             return false;
@@ -350,7 +332,7 @@ bool TrailProgressScreenProc(AppState& app, WindowHandle dialog, const Message& 
 }
 
 void TrailProgressCommand(AppState& app, WindowHandle window) {
-    DialogBox(kTrailListTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
+    DialogBox(kListPageTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
         return TrailProgressScreenProc(app, dialog, message);
     });
 }

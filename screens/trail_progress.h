@@ -16,6 +16,7 @@
 #include "core/platform/platform.h"
 #include "core/records.h"
 #include "map/georef.h"
+#include "screens/list_page.h"
 
 // The selected trail's slots in the TrailPoint store.
 struct TrailSpan {
@@ -31,8 +32,6 @@ struct TrailSpan {
 // member ends it.
 TrailSpan FindTrail(const PointerStore<TrailPoint>& store, std::uint32_t trailNumber, double fixLon, double fixLat);
 
-constexpr int kTrailProgressListId = 1021;
-constexpr int kTrailListTemplateId = 130;
 constexpr int kTrailGraphicTemplateId = 132;
 constexpr int kZoomInButtonId = 1006;
 constexpr int kZoomOutButtonId = 1007;

@@ -9,7 +9,7 @@
 
 void RegisterPoint(WindowHandle window, Hike& hike, Recorder& recorder, const NameStore& names, NamingState& naming) {
     // The position is the one of the press, however long the naming takes.
-    const GpsFix fix = hike.fix.Snapshot();
+    const GpsFix fix = hike.fix.Get();
     if (fix.lon == 0) {
         MessageBox(window, kNoPositionText, kCaptionNotice);
         return;

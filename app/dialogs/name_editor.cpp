@@ -1,10 +1,5 @@
 #include "app/dialogs/name_editor.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/naming.h"
 
@@ -38,16 +33,6 @@ int ApplyNameEntry(NameEditorState& state, NameStore& names, std::u16string_view
     const int refresh = state.chosenList;
     state.chosenList = 0;
     return refresh;
-}
-
-bool NameFileWritable(const std::filesystem::path& path) {
-    // A read-only file is the user's choice: the rename of a new file over
-    // it would still succeed, so it is asked for here, by its mode bits too
-    // (the superuser may write any file).
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return errno == ENOENT;
-    if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
-    return ::access(path.c_str(), W_OK) == 0;
 }
 
 void RunNameEditor(WindowHandle owner, NameStore& names, NameEditorState& state, const std::filesystem::path& path) {
@@ -84,7 +69,7 @@ void RunNameEditor(WindowHandle owner, NameStore& names, NameEditorState& state,
         return false;
     });
     if (result != 1) return;
-    if (!NameFileWritable(path) || !WriteNameFile(names, path)) {
+    if (!WriteNameFile(names, path)) {
         // Nothing is lost: the names stay in memory and the next close of the
         // editor tries again.
         state.changed = true;

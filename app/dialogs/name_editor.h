@@ -36,7 +36,3 @@ int ApplyNameEntry(NameEditorState& state, NameStore& names, std::u16string_view
 // names file at `path` (the old file stays whole when that fails, and the
 // user is told).
 void RunNameEditor(WindowHandle owner, NameStore& names, NameEditorState& state, const std::filesystem::path& path);
-
-// Whether the names file may be replaced: false for an existing file the
-// user made read-only.
-bool NameFileWritable(const std::filesystem::path& path);

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "core/cp949.h"
+#include "core/text.h"
 #include "core/platform/backend.h"
 
 namespace {
@@ -605,24 +606,13 @@ std::u16string ComboGetText(WindowHandle d, int id, int index) { return Control(
 int ComboGetCurSel(WindowHandle d, int id) { return Control(d, Op::ComboGetSel, id).value; }
 void ComboSetCurSel(WindowHandle d, int id, int index) { Control(d, Op::ComboSetSel, id, index); }
 
-namespace {
-char16_t FoldCase(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - u'a' + u'A') : c; }
-bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-    }
-    return true;
-}
-}  // namespace
-
 int ComboFindStringExact(WindowHandle d, int id, int startAfter, std::u16string_view text) {
     const int n = ComboGetCount(d, id);
     if (n <= 0) return -1;
     const int first = (startAfter < 0 || startAfter >= n) ? 0 : startAfter + 1;
     for (int k = 0; k < n; ++k) {
         const int i = (first + k) % n;
-        if (EqualIgnoringCase(ComboGetText(d, id, i), text)) return i;
+        if (EqualIgnoringAsciiCase(ComboGetText(d, id, i), text)) return i;
     }
     return -1;
 }

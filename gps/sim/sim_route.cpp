@@ -54,102 +54,22 @@ void ReadTrackFile(std::string_view bytes, std::vector<RoutePoint>& points) {
     }
 }
 
-// The value of attribute `name` inside one tag's text, or nothing.
-bool Attribute(std::string_view tag, std::string_view name, std::string_view& value) {
-    for (std::size_t at = tag.find(name); at != std::string_view::npos; at = tag.find(name, at + 1)) {
-        const bool wordStart = at > 0 && (tag[at - 1] == ' ' || tag[at - 1] == '\t' || tag[at - 1] == '\n' ||
-                                          tag[at - 1] == '\r');
-        std::size_t p = at + name.size();
-        while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t')) ++p;
-        if (!wordStart || p >= tag.size() || tag[p] != '=') continue;
-        ++p;
-        while (p < tag.size() && (tag[p] == ' ' || tag[p] == '\t')) ++p;
-        if (p >= tag.size() || (tag[p] != '"' && tag[p] != '\'')) continue;
-        const std::size_t close = tag.find(tag[p], p + 1);
-        if (close == std::string_view::npos) return false;
-        value = tag.substr(p + 1, close - p - 1);
-        return true;
-    }
-    return false;
-}
-
-// The text between <name> and </name> inside `body`.
-bool Element(std::string_view body, std::string_view name, std::string_view& text) {
-    std::string open("<");
-    open.append(name).push_back('>');
-    std::string close("</");
-    close.append(name).push_back('>');
-    const std::size_t begin = body.find(open);
-    if (begin == std::string_view::npos) return false;
-    const std::size_t end = body.find(close, begin + open.size());
-    if (end == std::string_view::npos) return false;
-    text = body.substr(begin + open.size(), end - begin - open.size());
-    return true;
-}
-
 void ReadGpx(std::string_view bytes, std::vector<RoutePoint>& points) {
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t trk = bytes.find("<trkpt", at);
-        const std::size_t rte = bytes.find("<rtept", at);
-        const std::size_t start = std::min(trk, rte);
-        if (start == std::string_view::npos) return;
-        const std::size_t tagEnd = bytes.find('>', start);
-        if (tagEnd == std::string_view::npos) return;
-        const std::string_view tag = bytes.substr(start, tagEnd - start);
-        const bool selfClosing = tagEnd > start && bytes[tagEnd - 1] == '/';
-        std::string_view body;
-        at = tagEnd + 1;
-        if (!selfClosing) {
-            const std::string_view closeTag = start == trk ? "</trkpt>" : "</rtept>";
-            const std::size_t close = bytes.find(closeTag, at);
-            const std::size_t stop = close == std::string_view::npos ? bytes.size() : close;
-            body = bytes.substr(at, stop - at);
-            at = stop;
-        }
-        std::string_view lat, lon;
-        if (!Attribute(tag, "lat", lat) || !Attribute(tag, "lon", lon)) continue;
+    GpxSink sink;
+    sink.pathPoint = [&](const GpxPoint& p) {
         RoutePoint point;
-        point.lat = ReadDouble(lat);
-        point.lon = ReadDouble(lon);
-        if (!Plausible(point.lon, point.lat)) continue;
-        std::string_view text;
-        if (Element(body, "ele", text)) point.altitude = static_cast<float>(ReadDouble(text));
-        if (Element(body, "time", text)) point.utcMillis = ParseIsoTime(text);
+        point.lon = p.lon;
+        point.lat = p.lat;
+        if (p.elevation) point.altitude = static_cast<float>(*p.elevation);
+        point.utcMillis = p.utcMillis >= 0 ? p.utcMillis : -1;  // the simulator starts its clock at 1970
         points.push_back(point);
-    }
+    };
+    // A refused file still plays the points read before the fault.
+    GpxStreamReader reader(sink);
+    reader.Feed({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, true);
 }
 
 }  // namespace
-
-std::int64_t ParseIsoTime(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\n' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
-    int y, mo, d, h, mi, s;
-    if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
-        text[13] != ':' || text[16] != ':' || !Digits(text, 0, 4, y) || !Digits(text, 5, 2, mo) ||
-        !Digits(text, 8, 2, d) || !Digits(text, 11, 2, h) || !Digits(text, 14, 2, mi) || !Digits(text, 17, 2, s) ||
-        !ValidCivil(y, mo, d, h, mi, s)) {
-        return -1;
-    }
-    std::int64_t millis = MillisFromUtc(y, mo, d, h, mi, s);
-    std::size_t p = 19;
-    if (p < text.size() && text[p] == '.') {
-        int scale = 100;
-        for (++p; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p) {
-            millis += (text[p] - '0') * scale;
-            scale /= 10;
-        }
-    }
-    if (p == text.size() || text.substr(p) == "Z") return millis;
-    int oh, om;
-    if (text.size() - p == 6 && (text[p] == '+' || text[p] == '-') && text[p + 3] == ':' && Digits(text, p + 1, 2, oh) &&
-        Digits(text, p + 4, 2, om) && oh <= 23 && om <= 59) {
-        const std::int64_t offset = (oh * 60LL + om) * 60000;
-        return text[p] == '+' ? millis - offset : millis + offset;
-    }
-    return -1;
-}
 
 std::vector<RoutePoint> ReadRoute(std::string_view bytes, RouteFormat format) {
     std::vector<RoutePoint> points;

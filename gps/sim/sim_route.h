@@ -7,13 +7,16 @@
 //   <trkpt lat="37.552057" lon="126.959463"><ele>545.4</ele>
 //     <time>2009-03-12T12:35:19Z</time></trkpt>   (also <rtept>)
 //
-// Anything else is skipped. A point without a readable position is
-// dropped; a point without a time has none (utcMillis < 0).
+// Anything else is skipped. A track line without a readable position is
+// dropped; a GPX file is played up to its first fault. A point without a
+// time has none (utcMillis < 0).
 #pragma once
 
 #include <cstdint>
 #include <string_view>
 #include <vector>
+
+#include "map/maker/gpx.h"  // ParseIsoTime
 
 struct RoutePoint {
     double lon = 0;             // degrees, east positive
@@ -26,7 +29,3 @@ enum class RouteFormat { TrackFile, Gpx };
 
 // Reads every point of `bytes`. Never fails: bad input gives fewer points.
 std::vector<RoutePoint> ReadRoute(std::string_view bytes, RouteFormat format);
-
-// An ISO 8601 date-time "YYYY-MM-DDThh:mm:ss[.fff](Z|±hh:mm)" as UTC
-// milliseconds; -1 when it is not one.
-std::int64_t ParseIsoTime(std::string_view text);

@@ -45,8 +45,23 @@ MapBuildResult BuildMapContent(const MapBuildInput& in) {
             pair.worstLabel.c_str(), pair.worstErrorPx));
     for (const CalibrationPoint* p : {&pair.first, &pair.second})
         if (p->pixelX < 0 || p->pixelY < 0 || p->pixelX >= in.imageWidth || p->pixelY >= in.imageHeight)
-            result.warnings.push_back(FormatC("기준점 %s의 픽셀 (%d, %d)이(가) 그림(%d x %d) 밖에 있습니다.",
+            result.warnings.push_back(FormatC("%s의 픽셀 (%d, %d)이(가) 그림(%d x %d) 밖에 있습니다.",
                                               p->label.c_str(), p->pixelX, p->pixelY, in.imageWidth, in.imageHeight));
+
+    // Pixel y grows downwards and latitude upwards; pixel x and longitude
+    // both grow to the east. Reference points against that make a mirrored map.
+    const CalibrationPoint& a = pair.first;
+    const CalibrationPoint& b = pair.second;
+    if ((a.pixelY < b.pixelY) == (a.lat < b.lat))
+        result.warnings.push_back(FormatC(
+            "그림에서 위에 있는 %s의 위도(%.6f)가 아래 있는 %s의 위도(%.6f)보다 낮습니다: 지도가 위아래로 뒤집힙니다.",
+            (a.pixelY < b.pixelY ? a : b).label.c_str(), (a.pixelY < b.pixelY ? a : b).lat,
+            (a.pixelY < b.pixelY ? b : a).label.c_str(), (a.pixelY < b.pixelY ? b : a).lat));
+    if ((a.pixelX < b.pixelX) != (a.lon < b.lon))
+        result.warnings.push_back(FormatC(
+            "그림에서 왼쪽에 있는 %s의 경도(%.6f)가 오른쪽 %s의 경도(%.6f)보다 큽니다: 지도가 좌우로 뒤집힙니다.",
+            (a.pixelX < b.pixelX ? a : b).label.c_str(), (a.pixelX < b.pixelX ? a : b).lon,
+            (a.pixelX < b.pixelX ? b : a).label.c_str(), (a.pixelX < b.pixelX ? b : a).lon));
 
     MapFileContent& c = result.content;
     c.ref1PixelX = pair.first.pixelX;

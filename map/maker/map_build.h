@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "map/gpx_trails.h"
 #include "map/maker/calibration.h"
+#include "map/maker/gpx.h"
 #include "map/maker/map_writer.h"
 #include "map/maker/mark_csv.h"
 
@@ -20,7 +20,7 @@ struct MapBuildInput {
     std::vector<GpxData> gpx;                       // trails come from these, in order
     bool useTracks = true;                          // tracks become trails
     bool useRoutes = true;                          // routes become trails
-    bool waypointMarks = false;                     // GPX waypoints become marks too
+    bool waypointMarks = true;                      // named GPX waypoints become marks too
 };
 
 struct MapBuildResult {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <map>
 
 #include "core/cp949.h"
@@ -24,6 +25,40 @@ const char* CompressionName(std::uint32_t c) {
 }
 
 constexpr double kMetresPerDegreeLat = 111320.0;  // near enough for a description
+// The map maker numbers trails 1, 2, ... in file order; a number beyond this
+// is no trail anyone made but bytes overwritten.
+constexpr std::uint32_t kMaxSensibleTrailNumber = 100000;
+
+// A name as the program shows it: CP949 without control characters. Bytes
+// the code page does not hold come back from the converter as U+FFFD.
+bool IsSoundName(std::string_view cp949) {
+    for (const char c : cp949)
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+    return Utf8FromCp949(cp949).find("\xEF\xBF\xBD") == std::string::npos;
+}
+
+// Positions far outside the map: beyond the world, or past its edges by
+// more than its own width or height and at least this much. Overwritten
+// bytes read as doubles land almost anywhere but near the map.
+constexpr double kFarMarginDegrees = 1.0;
+
+struct AreaCheck {
+    bool known = false;
+    double west = 0, east = 0, north = 0, south = 0;  // degrees, the area widened by its own size
+    bool Far(double lon, double lat) const {
+        if (!std::isfinite(lon) || !std::isfinite(lat) || std::fabs(lon) > 180 || std::fabs(lat) > 90) return true;
+        return known && (lon < west || lon > east || lat > north || lat < south);
+    }
+};
+
+// Counts with the first example, for one line of a report.
+struct Damage {
+    std::uint32_t count = 0;
+    std::string first;
+    void Add(const std::string& example) {
+        if (count++ == 0) first = example;
+    }
+};
 
 }  // namespace
 
@@ -78,6 +113,7 @@ MapReport DescribeMapFile(std::span<const std::uint8_t> bytes) {
     // The reference points and what they make of the picture.
     line(FormatC("기준점 1: 픽셀 (%d, %d) = 경도 %.6f, 위도 %.6f", h.ref1PixelX, h.ref1PixelY, h.ref1Lon, h.ref1Lat));
     line(FormatC("기준점 2: 픽셀 (%d, %d) = 경도 %.6f, 위도 %.6f", h.ref2PixelX, h.ref2PixelY, h.ref2Lon, h.ref2Lat));
+    AreaCheck area;
     MapGeoref g;
     g.ref1PixelX = h.ref1PixelX, g.ref1PixelY = h.ref1PixelY, g.ref2PixelX = h.ref2PixelX, g.ref2PixelY = h.ref2PixelY;
     g.ref1Lon = h.ref1Lon, g.ref1Lat = h.ref1Lat, g.ref2Lon = h.ref2Lon, g.ref2Lat = h.ref2Lat;
@@ -90,9 +126,14 @@ MapReport DescribeMapFile(std::span<const std::uint8_t> bytes) {
         line(FormatC("픽셀당: 경도 %.8f도(약 %.2fm), 위도 %.8f도(약 %.2fm)", g.degPerPixelX,
                      g.degPerPixelX * kMetresPerDegreeLat * std::cos(midLat * M_PI / 180), g.degPerPixelY,
                      g.degPerPixelY * kMetresPerDegreeLat));
-        if (bmp.valid)
+        if (bmp.valid) {
             line(FormatC("범위: 서 %.6f, 동 %.6f, 북 %.6f, 남 %.6f", g.westLon, g.eastLon, g.northLat, g.southLat));
+            const double margin = std::max({g.eastLon - g.westLon, g.northLat - g.southLat, kFarMarginDegrees});
+            area = {true, g.westLon - margin, g.eastLon + margin, g.northLat + margin, g.southLat - margin};
+        }
     }
+
+    Damage badNames, farMarks, farVertices, absurdNumbers;
 
     // Marks.
     if (marksEnd > size) {
@@ -105,6 +146,8 @@ MapReport DescribeMapFile(std::span<const std::uint8_t> bytes) {
                 MapMarkFromRecord(bytes.subspan(bitmapEnd + std::size_t{i} * kMapMarkBytes).first<kMapMarkBytes>());
             line(FormatC("  %u. %s  경도 %.6f  위도 %.6f", i + 1, Utf8FromCp949(FieldText(m.name)).c_str(), m.lon,
                          m.lat));
+            if (!IsSoundName(FieldText(m.name))) badNames.Add(FormatC("지명 %u", i + 1));
+            if (area.Far(m.lon, m.lat)) farMarks.Add(FormatC("%u번", i + 1));
         }
     }
 
@@ -121,6 +164,9 @@ MapReport DescribeMapFile(std::span<const std::uint8_t> bytes) {
                 const TrailPoint p = TrailPointFromRecord(
                     bytes.subspan(marksEnd + std::size_t{i} * kTrailRecordBytes).first<kTrailRecordBytes>());
                 if (p.trailNumber == 0) ++zeroNumbered;
+                if (p.trailNumber > kMaxSensibleTrailNumber) absurdNumbers.Add(FormatC("%u", p.trailNumber));
+                if (!IsSoundName(FieldText(p.name))) badNames.Add(FormatC("꼭짓점 %u", i + 1));
+                if (area.Far(p.lon, p.lat)) farVertices.Add(FormatC("%u번", i + 1));
                 if (i == 0 || p.trailNumber != previous) order.push_back(p.trailNumber);
                 previous = p.trailNumber;
                 auto& t = trails[p.trailNumber];
@@ -131,14 +177,31 @@ MapReport DescribeMapFile(std::span<const std::uint8_t> bytes) {
             for (const auto& [number, t] : trails)
                 line(FormatC("  등산로 %u: 꼭짓점 %u개%s%s", number, t.first, t.second.empty() ? "" : ", 이름: ",
                              t.second.c_str()));
-            if (order.size() > trails.size())
-                line("같은 번호의 등산로가 떨어진 곳에 또 나옵니다: 화면에는 따로 그려집니다.");
+            if (order.size() > trails.size()) {
+                // The maker writes each trail's vertices together; a trail in pieces is damage.
+                std::map<std::uint32_t, int> runs;
+                std::string split;
+                for (const std::uint32_t number : order)
+                    if (++runs[number] == 2) split += (split.empty() ? "" : ", ") + std::to_string(number);
+                problem(FormatC("꼭짓점이 이어지지 않고 떨어진 곳에 또 나오는 등산로가 있습니다 (%zu번 끊김, 등산로 %s).",
+                                order.size() - trails.size(), split.substr(0, 200).c_str()));
+            }
+            if (absurdNumbers.count > 0)
+                problem(FormatC("등산로 번호가 터무니없이 큰 꼭짓점이 %u개 있습니다 (처음: %s).", absurdNumbers.count,
+                                absurdNumbers.first.c_str()));
+            if (farVertices.count > 0)
+                problem(FormatC("지도 범위에서 멀리 벗어난 등산로 꼭짓점이 %u개 있습니다 (처음: %s).", farVertices.count,
+                                farVertices.first.c_str()));
             if (zeroNumbered > 0) problem(FormatC("번호가 0인 등산로 꼭짓점이 %u개 있습니다.", zeroNumbered));
             if (trailsEnd < size)
                 line(FormatC("끝에 읽지 않는 %llu바이트가 더 있습니다.",
                              static_cast<unsigned long long>(size - trailsEnd)));
         }
     }
+    if (badNames.count > 0)
+        problem(FormatC("올바른 CP949가 아닌 이름이 %u개 있습니다 (처음: %s).", badNames.count, badNames.first.c_str()));
+    if (farMarks.count > 0)
+        problem(FormatC("지도 범위에서 멀리 벗어난 지명이 %u개 있습니다 (처음: %s).", farMarks.count, farMarks.first.c_str()));
     r.ok = r.problems.empty();
     return r;
 }

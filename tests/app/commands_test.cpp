@@ -2,11 +2,10 @@
 // over a fresh program state.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "resources/menu.h"
+#include "support/files.h"
 #include "support/map_scene.h"
 
 namespace {
@@ -20,11 +19,7 @@ struct CommandScene {
     WindowHandle window = nullptr;
 
     explicit CommandScene(const char* name) {
-        const auto folder =
-            std::filesystem::path(VORNEKA_BINARY_DIR) / (std::string(name) + "-" + std::to_string(getpid()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        app.requestedFolder = folder;
+        app.requestedFolder = FreshBuildFolder(name);
         app.linkPending = false;
         window = CreateMainWindow(MainWindowSpec(app));
         backend.ClearEvents();
@@ -105,7 +100,7 @@ TEST(MapCommands, ReferencePointChangesOnlyAfterYes) {
     // Origin (-100, -50) at zoom 2 in 240 x 268: the pixel (110, 92).
     EXPECT_EQ(screen.georef.ref2PixelX, 110);
     EXPECT_EQ(screen.georef.ref2PixelY, 92);
-    EXPECT_EQ(screen.transform.Snapshot().georef.ref2PixelX, 110);
+    EXPECT_EQ(screen.transform.Get().georef.ref2PixelX, 110);
 
     // Moving point 1 onto point 2's column would leave no scale: refused.
     scene.backend.ClearEvents();

@@ -9,29 +9,12 @@
 #include "core/platform/recording_backend.h"
 #include "core/text.h"
 #include "gps/track_format.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/faulty_card.h"
+#include "tests/support/files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Stands for a full card: the next `gRefusedWrites` writes fail.
-std::atomic<int> gRefusedWrites{0};
-ssize_t WriteUnlessCardFull(int fd, const void* data, std::size_t size) {
-    if (gRefusedWrites.load() > 0) {
-        --gRefusedWrites;
-        errno = ENOSPC;
-        return -1;
-    }
-    return ::write(fd, data, size);
-}
-
-std::vector<std::string> ReadLines(const fs::path& path) {
-    std::vector<std::string> lines;
-    std::ifstream in(path, std::ios::binary);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
 
 // The program's state recording into a scratch storage root.
 struct HikeRig {
@@ -137,10 +120,10 @@ TEST(Exit, SaveWritesTheEndLineThenCloses) {
     EXPECT_EQ(LastLines(scene.rig.TrackPath(), 4),
               (std::vector<std::string>{"p,127.000000,37.500000,2009-03-12,21:40:04,0.0,P01,0,0,0", "",
                                         "Vorneka Good-Bye 0000", ""}));
-    EXPECT_TRUE(ReadWholeFile(scene.rig.TrackPath()).ends_with(kTrackEnd));
+    EXPECT_TRUE(FileText(scene.rig.TrackPath()).ends_with(kTrackEnd));
     // The reader may run on until the port closes: it adds nothing.
     scene.Record(4, 5);
-    EXPECT_TRUE(ReadWholeFile(scene.rig.TrackPath()).ends_with(kTrackEnd));
+    EXPECT_TRUE(FileText(scene.rig.TrackPath()).ends_with(kTrackEnd));
 }
 
 TEST(Exit, CancelAndNoToTheDeleteQuestionKeepEverythingRecording) {
@@ -178,18 +161,18 @@ TEST(Exit, LinesAFullCardRefusedAreWrittenOnRetryOrTheUserIsTold) {
     for (const bool cardFreed : {true, false}) {
         SCOPED_TRACE(cardFreed ? "the card was freed before the retry" : "the user gave up");
         ExitScene scene;
-        scene.rig.recorder.writeBytes = WriteUnlessCardFull;
+        scene.rig.recorder.writeBytes = FaultyCard::Write;
         scene.rig.CreateFile();
         scene.Record(1, 2);
         // Three refusals while recording fixes 3 to 5; then one more for the
         // first try at the exit when the card is freed, none ever otherwise.
-        gRefusedWrites = cardFreed ? 4 : 1'000'000;
+        FaultyCard::refusals = cardFreed ? 4 : 1'000'000;
         scene.Record(3, 5);
         scene.buttonToPress = kSaveAndExitButton;
         scene.backend.AnswerNextMessageBox(ScriptedAnswer::Kind::Yes);
         scene.backend.AnswerNextMessageBox(ScriptedAnswer::Kind::No);
         ExitCommand(scene.rig.app, scene.window);
-        gRefusedWrites = 0;
+        FaultyCard::refusals = 0;
         int asked = 0;
         for (const std::string& e : scene.backend.Events()) asked += e.rfind("message 에러: 저장카드에 아직", 0) == 0;
         EXPECT_EQ(MainWindow(), nullptr);

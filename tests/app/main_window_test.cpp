@@ -2,22 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <fstream>
 
 #include "app/app_state.h"
 #include "core/platform/recording_backend.h"
-#include "tests/e2e/program_run.h"
+#include "tests/support/files.h"
 
 namespace {
-
-std::filesystem::path FreshProgramFolder(const char* name) {
-    const auto dir = std::filesystem::path(VORNEKA_BINARY_DIR) / (std::string(name) + "-" + std::to_string(getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
-}
 
 bool Contains(const std::vector<std::string>& events, const std::string& line) {
     return std::find(events.begin(), events.end(), line) != events.end();
@@ -28,7 +19,7 @@ bool Contains(const std::vector<std::string>& events, const std::string& line) {
 TEST(MainWindow, CreationPaintMinimiseAndTeardownInOrder) {
     RecordingBackend backend;
     AppState app;
-    const auto folder = FreshProgramFolder("main-window");
+    const auto folder = FreshBuildFolder("main-window");
     std::ofstream(folder / "VornekaApost.txt") << "\xC1\xA4\xBB\xF3\n";  // "정상" in CP949
     app.requestedFolder = folder;
     app.linkPending = true;
@@ -44,7 +35,7 @@ TEST(MainWindow, CreationPaintMinimiseAndTeardownInOrder) {
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(backend.CommandBarCreated());
     EXPECT_EQ(GetClientRect(window), (Rect{0, 0, 240, 268})) << "shortened by the soft-key bar";
-    EXPECT_EQ(ReadWholeFile(folder / "VornekaA.cfg"), "COM1:,4800,1,0,1,1,1,5,1,\\,E");
+    EXPECT_EQ(FileText(folder / "VornekaA.cfg"), "COM1:,4800,1,0,1,1,1,5,1,\\,E");
     EXPECT_EQ(GetCommandButtonState(40130), kButtonIndeterminate) << "no ScreenOff.exe";
     EXPECT_EQ(GetCommandButtonState(40135), kButtonEnabled);
     EXPECT_FALSE(app.soundFileExists);
@@ -85,7 +76,7 @@ TEST(MainWindow, CreationPaintMinimiseAndTeardownInOrder) {
 TEST(MainWindow, ASecondStartReadsTheFileAndFindsTheDataFiles) {
     RecordingBackend backend;
     AppState app;
-    const auto folder = FreshProgramFolder("main-window-second");
+    const auto folder = FreshBuildFolder("main-window-second");
     std::ofstream(folder / "VornekaA.cfg") << "COM3:,9600,0,1,0,0,1,10,3,\\,E";
     std::ofstream(folder / "ScreenOff.exe") << "";
     std::ofstream(folder / "Vorneka.wav") << "";
@@ -100,7 +91,7 @@ TEST(MainWindow, ASecondStartReadsTheFileAndFindsTheDataFiles) {
     EXPECT_FALSE(app.hike.stores.trailPoints.created) << "trails are not included";
     EXPECT_EQ(GetCommandButtonState(40130), kButtonEnabled);
     EXPECT_TRUE(app.soundFileExists);
-    EXPECT_EQ(ReadWholeFile(folder / "VornekaA.cfg"), "COM3:,9600,0,1,0,0,1,10,3,\\,E") << "not rewritten";
+    EXPECT_EQ(FileText(folder / "VornekaA.cfg"), "COM3:,9600,0,1,0,0,1,10,3,\\,E") << "not rewritten";
     SendMessage(window, SimpleMessage(MessageKind::Close));
 }
 
@@ -109,7 +100,7 @@ TEST(MainWindow, ASecondStartReadsTheFileAndFindsTheDataFiles) {
 TEST(MainWindow, CommandBarAndSoftKeyMenu) {
     RecordingBackend backend;
     AppState app;
-    app.requestedFolder = FreshProgramFolder("main-window-bars");
+    app.requestedFolder = FreshBuildFolder("main-window-bars");
     WindowHandle window = CreateMainWindow(MainWindowSpec(app));
     ASSERT_NE(window, nullptr);
     const std::vector<std::string> bar = {
@@ -144,7 +135,7 @@ TEST(MainWindow, WithoutAMenuBarTheWindowDestroysItself) {
     RecordingBackend backend;
     AppState app;
     backend.SetMenuBarFails(true);
-    app.requestedFolder = FreshProgramFolder("main-window-nomenu");
+    app.requestedFolder = FreshBuildFolder("main-window-nomenu");
     EXPECT_EQ(CreateMainWindow(MainWindowSpec(app)), nullptr);
     EXPECT_FALSE(std::filesystem::exists(*app.requestedFolder / "VornekaA.cfg")) << "stopped before the files";
     EXPECT_TRUE(backend.QuitPosted());

@@ -1,51 +1,17 @@
+#include "app/commands/register_point.h"
+
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <unistd.h>
+#include <filesystem>
 
-#include "app/commands/register_point.h"
 #include "core/cp949.h"
 #include "core/platform/recording_backend.h"
 #include "core/text.h"
+#include "gps/gps_rig.h"
 #include "gps/track_format.h"
-#include <stdlib.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include "support/faulty_card.h"
 
 namespace {
-
-// A hike recording into a scratch storage root.
-struct PointRig {
-    std::filesystem::path root;
-    Hike hike;
-    SharedSettings settings;
-    Recorder recorder;
-    PointRig() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorneka-point-XXXXXX").string();
-        root = ::mkdtemp(pattern.data());
-        CreateStores(hike.stores, true);
-        recorder.storageRoot = root.string();
-        recorder.showMessage = [](std::string_view, std::string_view) {};
-    }
-    ~PointRig() {
-        FinishRecorder(recorder);
-        ReleaseStores(hike.stores);
-        std::error_code ignored;
-        std::filesystem::remove_all(root, ignored);
-    }
-    void CreateFile() {
-        ASSERT_EQ(CreateTrackFile(recorder, hike, settings.Get(), LocalTime{2009, 3, 4, 12, 10, 0, 0, 0}),
-                  CreateTrackResult::Created);
-    }
-    std::vector<std::string> TrackLines() const {
-        std::ifstream in(recorder.file.path, std::ios::binary);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-};
 
 GpsFix FixAtSummit() {
     GpsFix fix;
@@ -65,20 +31,11 @@ void AcceptTypedName(RecordingBackend& backend, const char16_t* typed) {
     });
 }
 
-std::atomic<int> gDeadFd{-1};
-ssize_t WriteUnlessPulled(int fd, const void* data, std::size_t size) {
-    if (fd == gDeadFd.load()) {
-        errno = EIO;
-        return -1;
-    }
-    return ::write(fd, data, size);
-}
-
 }  // namespace
 
 TEST(RegisterPoint, BeforeAnyFixItIsRefusedWithoutDialogOrRepaint) {
     RecordingBackend backend;
-    PointRig rig;
+    RecordingRig rig;
     NameStore names;
     NamingState naming;
     bool opened = false;
@@ -92,16 +49,16 @@ TEST(RegisterPoint, BeforeAnyFixItIsRefusedWithoutDialogOrRepaint) {
 
 TEST(RegisterPoint, TheFixOfThePressIsKeptWhileTheReceiverMovesOn) {
     RecordingBackend backend;
-    PointRig rig;
+    RecordingRig rig;
     rig.CreateFile();
-    rig.hike.fix.Publish(FixAtSummit());
+    rig.hike.fix.Set(FixAtSummit());
     NameStore names;
     NamingState naming;
     backend.SetDialogDriver([&](WindowHandle dialog, int) {
         GpsFix later = FixAtSummit();  // walked on while the dialog is open
         later.lon += 0.01;
         CopyField(later.timeText, "11:09:00");
-        rig.hike.fix.Publish(later);
+        rig.hike.fix.Set(later);
         SetDlgItemText(dialog, kNameEdit, u"정상,북봉");
         backend.SendDialogCommand(dialog, kIdOk);
     });
@@ -114,22 +71,22 @@ TEST(RegisterPoint, TheFixOfThePressIsKeptWhileTheReceiverMovesOn) {
     EXPECT_EQ(FieldText(point.timeText), "11:02:03");
     WritePendingPoints(rig.recorder);
     ASSERT_TRUE(CloseTrackFile(rig.recorder, false));
-    const std::vector<std::string> lines = rig.TrackLines();
+    const std::vector<std::string> lines = ReadLines(rig.TrackPath());
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "p,127.012345,37.654321,2009-03-12,11:02:03,836.5," + name + ",0,0,0");
 }
 
 TEST(RegisterPoint, APointRegisteredWhileTheCardIsOutIsWrittenWhenItIsBack) {
     RecordingBackend backend;
-    PointRig rig;
-    rig.recorder.writeBytes = WriteUnlessPulled;
+    RecordingRig rig;
+    rig.recorder.writeBytes = FaultyCard::Write;
     rig.CreateFile();
-    rig.hike.fix.Publish(FixAtSummit());
+    rig.hike.fix.Set(FixAtSummit());
     NameStore names;
     NamingState naming;
     AcceptTypedName(backend, u"샘터");
-    const std::filesystem::path card = rig.root, away = card.string() + ".away";
-    gDeadFd = rig.recorder.file.fd;
+    const std::filesystem::path card = rig.root.path, away = card.string() + ".away";
+    FaultyCard::pulledFd = rig.recorder.file.fd;
     std::filesystem::rename(card, away);
     RegisterPoint(nullptr, rig.hike, rig.recorder, names, naming);
     WritePendingPoints(rig.recorder);
@@ -138,8 +95,8 @@ TEST(RegisterPoint, APointRegisteredWhileTheCardIsOutIsWrittenWhenItIsBack) {
     next.lon += 0.001;
     RecordFix(rig.recorder, rig.hike, next, rig.settings.Get());
     ASSERT_TRUE(CloseTrackFile(rig.recorder, false));
-    gDeadFd = -1;
-    const std::vector<std::string> lines = rig.TrackLines();
+    FaultyCard::pulledFd = -1;
+    const std::vector<std::string> lines = ReadLines(rig.TrackPath());
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[lines.size() - 2], "p,127.012345,37.654321,2009-03-12,11:02:03,836.5," + Cp949FromUtf8("샘터") + ",0,0,0");
     EXPECT_EQ(lines.back().substr(0, 2), "t,");

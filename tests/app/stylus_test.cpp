@@ -3,19 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "core/text.h"
-#include "geo/distance.h"
 #include "support/map_scene.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The measured step between two window pixels of row y at zoom 1, origin 0.
-double Step(const MapScene& s, int x1, int x2, int y) {
-    const GeoPos a = ScreenToGeo(s.state.screen.georef, s.state.screen.view, x1, y);
-    const GeoPos b = ScreenToGeo(s.state.screen.georef, s.state.screen.view, x2, y);
-    return GeoDistance(a.lon, b.lon, a.lat, b.lat, 0, 0);
-}
 
 std::string Opaque(int x, int y, const std::string& text) {
     return FormatC("ExtTextOut %d,%d \"%s\" color=0x00000000 bk=opaque/0x00FFFFFF", x, y, text.c_str());
@@ -35,9 +27,12 @@ TEST(Stylus, TouchShowsTheDistanceToTheCentreAndSilencesTheAlarm) {
     EXPECT_TRUE(scene.state.stylus.penDown);
     StylusUp(scene.window, scene.state, scene.hike, 120, 134);
 
-    // 100 px west of the centre on its row.
+    // 100 px west of the centre on its row: 0.1 degree of longitude at the
+    // latitude of row 134's top edge, 37.566: 2 x 6370000 x asin(cos 37.566 x
+    // sin 0.05) = 2 x 6370000 x asin(0.7926517 x 0.000872664) = 8812.50 m,
+    // cut to 8812.
     StylusDown(scene.window, scene.state, scene.hike, 20, 134);
-    EXPECT_EQ(scene.Drawn(), (Lines{Opaque(3, 226, FormatC("중심거리 %dm", static_cast<int>(Step(scene, 20, 120, 134))))}));
+    EXPECT_EQ(scene.Drawn(), (Lines{Opaque(3, 226, "중심거리 8812m")}));
 }
 
 TEST(Stylus, DragPansByTheLastStepAndLiftCentresTheLiftedPoint) {
@@ -57,7 +52,7 @@ TEST(Stylus, DragPansByTheLastStepAndLiftCentresTheLiftedPoint) {
     EXPECT_EQ(scene.state.screen.view.originY, 74);
     EXPECT_FALSE(scene.state.stylus.penDown);
     EXPECT_EQ(scene.hike.fixesSinceTouch.load(), 0u);
-    EXPECT_EQ(scene.state.screen.transform.Snapshot().view.originX, 70) << "the reader sees the new origin";
+    EXPECT_EQ(scene.state.screen.transform.Get().view.originX, 70) << "the reader sees the new origin";
 
     // A pointer hovering without the stylus down is no drag.
     StylusMove(scene.window, scene.state, scene.hike, 10, 10);
@@ -113,27 +108,26 @@ TEST(Stylus, MeasuringTotalsKilometreSquaresAndLabels) {
     StylusMove(scene.window, scene.state, scene.hike, 10, 100);
     EXPECT_EQ(scene.Drawn(), (Lines{"Ellipse 8,98,12,102 pen=1/0x00000000 brush=0x00FFFFFF", Opaque(3, 23, "0.00km")}));
 
-    // Two 6 px steps of about 528 m: the second passes 1 km.
-    float total = static_cast<float>(0.0 + Step(scene, 10, 16, 100));
+    // Two 6 px steps of 0.006 degree of longitude at latitude 37.6 (row 100's
+    // top edge): 2 x 6370000 x asin(cos 37.6 x sin 0.003) = 528.51 m each, so
+    // the second passes 1 km.
     StylusMove(scene.window, scene.state, scene.hike, 16, 100);
-    EXPECT_EQ(scene.state.measure.totalMetres, total);
-    EXPECT_EQ(scene.Drawn(), (Lines{"Ellipse 14,98,18,102 pen=1/0x00000000 brush=0x00FFFFFF",
-                                    Opaque(3, 23, FormatC("%0.2fkm", total * 0.001f))}));
-    total = static_cast<float>(static_cast<double>(total) + Step(scene, 16, 22, 100));
-    ASSERT_GT(total, 1000.0f);
+    EXPECT_NEAR(scene.state.measure.totalMetres, 528.51, 0.01);
+    EXPECT_EQ(scene.Drawn(), (Lines{"Ellipse 14,98,18,102 pen=1/0x00000000 brush=0x00FFFFFF", Opaque(3, 23, "0.53km")}));
     StylusMove(scene.window, scene.state, scene.hike, 22, 100);
-    const std::string label = FormatC("%0.2fkm", total * 0.001f);
+    EXPECT_NEAR(scene.state.measure.totalMetres, 1057.02, 0.01);
+    const std::string label = "1.06km";
     EXPECT_EQ(scene.Drawn(), (Lines{"Ellipse 20,98,24,102 pen=1/0x00000000 brush=0x00FFFFFF", Opaque(3, 23, label),
                                     "Rectangle 19,97,25,103 pen=1/0x00000000 brush=0x00FFFFFF",
                                     Opaque(25, 93, label)}));
     StylusUp(scene.window, scene.state, scene.hike, 22, 100);
     EXPECT_EQ(scene.Drawn(), (Lines{"Rectangle 19,97,25,103 pen=1/0x00000000 brush=0x00FFFFFF", Opaque(25, 93, label)}));
 
-    // The next stroke's first move adds the straight distance from (22, 100).
+    // The next stroke's first move adds the straight distance from (22, 100):
+    // 18 px, 1585.53 m.
     StylusDown(scene.window, scene.state, scene.hike, 40, 100);
     StylusMove(scene.window, scene.state, scene.hike, 40, 100);
-    total = static_cast<float>(static_cast<double>(total) + Step(scene, 22, 40, 100));
-    EXPECT_EQ(scene.state.measure.totalMetres, total);
+    EXPECT_NEAR(scene.state.measure.totalMetres, 2642.54, 0.01);
     StylusUp(scene.window, scene.state, scene.hike, 40, 100);
 
     // The measuring point shows in the next paint; switching off resets all.

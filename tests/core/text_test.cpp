@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -149,4 +155,39 @@ TEST(CopyField, NeverSplitsADoubleByteCharacter) {
     char ascii[4];
     CopyField(ascii, "abcdef");
     EXPECT_EQ(FieldText(ascii), "abc");
+}
+
+// Plain decimals take a quicker path than from_chars: the same bits for
+// every one, and the same refusals around it.
+TEST(ParseStrictDouble, PlainDecimalsGiveFromCharsBits) {
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text = random() % 4 == 0 ? "-" : "";
+        const int digits = 1 + static_cast<int>(random() % 17), point = static_cast<int>(random() % (digits + 1));
+        for (int d = 0; d < digits; ++d) {
+            if (d == point && random() % 3 != 0) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        double expected = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_TRUE(error == std::errc() && end == text.data() + text.size()) << text;
+        const std::optional<double> got = ParseStrictDouble(text);
+        ASSERT_TRUE(got) << text;
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(expected)) << text;
+    }
+    struct Case {
+        const char* text;
+        std::optional<double> value;
+    };
+    const Case cases[] = {{"", {}},        {".", {}},           {"-", {}},        {"1.2.3", {}},     {"12a", {}},
+                          {"inf", {}},     {"nan", {}},         {"1e999", {}},    {" +5 ", 5.0},     {"5.", 5.0},
+                          {".5", 0.5},     {"-.5", -0.5},       {"1e3", 1000.0},  {"\t-8.5\r\n", -8.5}};
+    for (const Case& c : cases) EXPECT_EQ(ParseStrictDouble(c.text), c.value) << '"' << c.text << '"';
+    EXPECT_TRUE(std::signbit(*ParseStrictDouble("-0.000")));
+}
+
+TEST(TrimBlanks, SpacesTabsAndLineEndsAtBothEnds) {
+    const std::pair<std::string_view, std::string_view> cases[] = {
+        {"", ""}, {" \t\r\n", ""}, {"a", "a"}, {" a ", "a"}, {"\t\r\n a b \n", "a b"}, {"\va\f", "\va\f"}};
+    for (const auto& [text, trimmed] : cases) EXPECT_EQ(TrimBlanks(text), trimmed) << '"' << text << '"';
 }

@@ -13,33 +13,16 @@
 #include <vector>
 
 #include "map/georef.h"
-#include "map/gpx_trails.h"
+#include "map/maker/gpx.h"
 #include "map/map_file.h"
 #include "tests/e2e/process_rig.h"
-#include "tests/e2e/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Tool(const std::string& name) {
-    return std::string(VORNEKA_BINARY_DIR) + "/tools/" + name + "/vorneka-" + name;
-}
-
-// Generates the demo inputs into dir/inputs and the map into dir/root.
-std::string MakeDemoMap(const fs::path& dir) {
-    const fs::path in = dir / "inputs";
-    const std::string map = (dir / "root" / "demo.bex").string();
-    const std::string command = "QT_QPA_PLATFORM=offscreen '" + Tool("demomap") + "' --out '" + in.string() +
-                                "' >/dev/null 2>&1 && '" + Tool("mkmap") + "' --ozi '" + (in / "demo-map.map").string() +
-                                "' --marks '" + (in / "demo-marks.csv").string() + "' --gpx '" +
-                                (in / "demo-trails.gpx").string() + "' -o '" + map + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    return map;
-}
-
 std::vector<GpxPath> DemoTrails(const fs::path& dir) {
-    const std::string text = ReadWholeFile(dir / "inputs" / "demo-trails.gpx");
+    const std::string text = FileText(dir / "inputs" / "demo-trails.gpx");
     const GpxResult gpx = ParseGpx({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
     EXPECT_TRUE(gpx.ok) << gpx.error;
     return gpx.data.paths;
@@ -47,7 +30,7 @@ std::vector<GpxPath> DemoTrails(const fs::path& dir) {
 
 // The georeference the program computes from the map file.
 MapGeoref GeorefOf(const std::string& map, int width, int height) {
-    const std::string bytes = ReadWholeFile(map);
+    const std::string bytes = FileText(map);
     MapFile file;
     EXPECT_EQ(ParseMapFile({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, true, file),
               MapFileResult::Loaded);
@@ -113,7 +96,7 @@ TEST(DemoMapE2E, TrailsMarksAndReferencePointsAreWhereTheMapPutsThem) {
 // The track lines of a track file as (lon, lat).
 std::vector<GeoPos> TrackPositions(const fs::path& file) {
     std::vector<GeoPos> positions;
-    std::istringstream in(ReadWholeFile(file));
+    std::istringstream in(FileText(file));
     std::string line;
     while (std::getline(in, line)) {
         double lon = 0, lat = 0;
@@ -124,7 +107,7 @@ std::vector<GeoPos> TrackPositions(const fs::path& file) {
 
 // The first `count` points of the demo hike, as a GPX file of its own.
 std::vector<GeoPos> ShortHike(const fs::path& dir, std::size_t count, const fs::path& out) {
-    std::istringstream in(ReadWholeFile(dir / "inputs" / "demo-hike.gpx"));
+    std::istringstream in(FileText(dir / "inputs" / "demo-hike.gpx"));
     std::ofstream gpx(out);
     std::vector<GeoPos> points;
     std::string line;
@@ -161,7 +144,7 @@ TEST(DemoMapE2E, WalkingTheTrailRecordsDrawsAndSoundsTheApproachAlarm) {
                                                "\ncommand 40009\nwait-fixes 20 60000\ntap 464 72\ncommand 40135\n"
                                                "wait-fixes 800 120000\nwait 2500\ncommand 40100\nwait 300\n"
                                                "screenshot " + shot.string() + "\nquit\n");
-    const Finished simulated = WaitProcess(sim, dir, "sim");
+    const ProgramRun simulated = WaitProcess(sim, dir, "sim");
     ASSERT_EQ(run.status, 0) << run.err << run.out;
     EXPECT_EQ(simulated.status, 0) << simulated.err;
 

@@ -14,7 +14,6 @@
 #include "gps/track_format.h"
 #include "map/maker/map_writer.h"
 #include "tests/e2e/process_rig.h"
-#include "tests/e2e/program_run.h"
 
 namespace {
 
@@ -50,15 +49,6 @@ bool Logged(const ProgramRun& run, const std::string& line) {
     return ("\n" + run.out).find("\n" + line + "\n") != std::string::npos;
 }
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t from = 0;
-    for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
-        lines.push_back(text.substr(from, nl - from));
-    if (from < text.size()) lines.push_back(text.substr(from));
-    return lines;
-}
-
 }  // namespace
 
 TEST(ExitE2E, BeforeAnyMapTheProgramEndsAtOnce) {
@@ -82,9 +72,9 @@ TEST(ExitE2E, SaveEndsTheTrackFileWithItsEndLine) {
               std::string::npos)
         << run.out;
     EXPECT_TRUE(Logged(run, "dialog-close 128 1")) << run.out;
-    const std::string track = ReadWholeFile(dir / "root" / kTrackName);
+    const std::string track = FileText(dir / "root" / kTrackName);
     EXPECT_TRUE(track.ends_with(kTrackEnd)) << track;
-    const std::vector<std::string> lines = Lines(track);
+    const std::vector<std::string> lines = TextLines(track);
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ((std::vector<std::string>(lines.end() - 3, lines.end())),
               (std::vector<std::string>{"", "Vorneka Good-Bye 0000", ""}));
@@ -154,21 +144,40 @@ TEST(TrailE2E, LongPressOffersTheTrailAndItsButtonsDecide) {
 TEST(ExitE2E, SigtermClosesTheDialogAndEndsTheTrackFile) {
     const fs::path dir = FreshFolder("sigterm");
     const std::string map = SaveTrailMap(dir);
-    const fs::path script = dir / "script.txt";
-    std::ofstream(script) << LoadMapScript(map) << "command 40003\nwait 30000\nquit\n";
-    const std::string exe = std::string(VORNEKA_BINARY_DIR) + "/vorneka";
-    const pid_t pid = StartProcess({exe, "-platform", "offscreen", "--program-folder", (dir / "program").string(),
-                                    "--root", (dir / "root").string(), "--script", script.string()},
-                                   dir, "run");
+    const pid_t pid = StartProgram(dir, LoadMapScript(map) + "command 40003\nwait 30000\nquit\n");
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (ReadWholeFile(dir / "run.out").find("dialog-open 109") == std::string::npos &&
+    while (FileText(dir / "run.out").find("dialog-open 109") == std::string::npos &&
            std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    const Finished done = WaitProcess(pid, dir, "run", std::chrono::seconds(20));
+    const ProgramRun done = WaitProcess(pid, dir, "run", std::chrono::seconds(20));
     EXPECT_LT(done.status, 128) << "ended by itself, not by the signal";
     EXPECT_NE(done.out.find("dialog-close 109 0"), std::string::npos) << done.out;
-    const std::string track = ReadWholeFile(dir / "root" / kTrackName);
+    const std::string track = FileText(dir / "root" / kTrackName);
     EXPECT_TRUE(track.ends_with(kTrackEnd)) << track;
+}
+
+// From the keyboard: Escape cancels a dialog (exit, settings, the editor),
+// Return presses the default button, also of a dialog opened on the
+// registration thread; the exit dialog's Return is "저장후 종료".
+TEST(DialogKeysE2E, EscapeCancelsAndReturnPressesTheDefaultButton) {
+    const fs::path dir = FreshFolder("dialog-keys");
+    const std::string map = SaveTrailMap(dir);
+    const ProgramRun run = RunProgram(dir, LoadMapScript(map) +
+                                               "command 40007\nkey escape\n"
+                                               "command 40011\nkey escape\n"
+                                               "command 40048\nkey escape\n"
+                                               "command 40003\nkey return\n"
+                                               "command 40007\nkey return\n");
+    EXPECT_EQ(run.status, 0) << run.err << run.out;
+    const std::string log = WithoutPortMessages(run.out);
+    EXPECT_NE(log.find("dialog-open 128\ndialog-close 128 0\n"
+                       "dialog-open 107\ndialog-close 107 0\n"
+                       "dialog-open 108\ndialog-close 108 0\n"
+                       "dialog-open 109\ndialog-close 109 1\n"
+                       "dialog-open 128\ndialog-close 128 1\n"),
+              std::string::npos)
+        << log;
+    EXPECT_TRUE(FileText(dir / "root" / kTrackName).ends_with(kTrackEnd));
 }

@@ -11,7 +11,7 @@
 #include <QCryptographicHash>
 
 #include "core/text.h"
-#include "e2e/process_rig.h"
+#include "tests/e2e/process_rig.h"
 #include "gps/sim/nmea_synth.h"
 #include "gps/track_format.h"
 
@@ -32,14 +32,6 @@ std::filesystem::path WriteRoute(const std::filesystem::path& dir, int count) {
                                500.0f + static_cast<float>(k % 100) * 0.5f, 0.9f);
     }
     return path;
-}
-
-std::vector<std::string> TLines(const std::filesystem::path& path) {
-    std::vector<std::string> lines;
-    for (const std::string& line : ReadLines(path)) {
-        if (!line.empty() && line[0] == 't') lines.push_back(line);
-    }
-    return lines;
 }
 
 // The backup form of kept point k (1-based) of a hike recorded with interval
@@ -69,12 +61,12 @@ const std::vector<std::string> kHeaderLines = {"Vorneka Version 1.0", "Safe and 
 
 // Runs the simulator with `simArgs` on a pseudo-terminal linked as COM1: in
 // `dir`, and the recorder reading COM1: into dir/out until the hang-up.
-Finished RecordThroughPty(const std::filesystem::path& dir, std::vector<std::string> simArgs) {
+ProgramRun RecordThroughPty(const std::filesystem::path& dir, std::vector<std::string> simArgs) {
     simArgs.insert(simArgs.begin(), {BuiltTool("sim"), "--pty", dir.string()});
     const pid_t sim = StartProcess(simArgs, dir, "sim");
     if (!WaitForPath(dir / "COM1:")) ADD_FAILURE() << "no COM1: link";
     std::filesystem::create_directory(dir / "out");
-    const Finished recorded = RunProcess({BuiltTool("record"), "--program-folder", dir.string(), "--folder",
+    const ProgramRun recorded = RunProcess({BuiltTool("record"), "--program-folder", dir.string(), "--folder",
                                           (dir / "out").string(), "--interval", "1", "--no-reconnect", "--clock",
                                           "2009-03-12 21:35:07", "COM1:"},
                                          dir);
@@ -133,7 +125,7 @@ TEST(ToolArguments, HelpAndRefusals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.argv.size() > 1 ? c.argv[1] : c.argv[0]);
-        const Finished done = RunProcess(c.argv, dir.path);
+        const ProgramRun done = RunProcess(c.argv, dir.path);
         EXPECT_EQ(done.status, c.status);
         EXPECT_NE((c.status == 0 ? done.out : done.err).find(c.says), std::string::npos) << done.out << done.err;
     }
@@ -151,7 +143,7 @@ TEST(Recorder, RealReceiverLogsGiveTheReferenceCounts) {
         SCOPED_TRACE(name);
         ScratchDir dir;
         const std::string log = (std::filesystem::path(VORNEKA_SOURCE_DIR) / "tests/data/nmea" / name).string();
-        const Finished done = RunProcess({BuiltTool("record"), "--folder", dir.path.string(), "--interval", "1",
+        const ProgramRun done = RunProcess({BuiltTool("record"), "--folder", dir.path.string(), "--interval", "1",
                                           "--clock", "2009-03-12 21:35:07", log},
                                          dir.path);
         const auto track = dir.path / "Vorneka-200903122135.bxt";
@@ -219,7 +211,7 @@ TEST(Recorder, RepeatedRealLogsKeepTheirTrackAndBackupBytes) {
             for (int k = 0; k < rounds[c]; ++k) out << round;
         }
         std::filesystem::create_directory(dir.path / "out");
-        const Finished done = RunProcess({BuiltTool("record"), "--folder", (dir.path / "out").string(), "--interval",
+        const ProgramRun done = RunProcess({BuiltTool("record"), "--folder", (dir.path / "out").string(), "--interval",
                                           test.interval, "--clock", "2009-03-12 21:35:07", input.string()},
                                          dir.path);
         ASSERT_EQ(done.status, 0) << done.err;
@@ -244,7 +236,7 @@ TEST(Recorder, LogFileIsNamedAfterItsFirstFixAndNeverReplacesAFile) {
     const char* names[] = {"Vorneka-200805292134.bxt", "Vorneka-200805292134-2.bxt"};
     for (const char* name : names) {
         SCOPED_TRACE(name);
-        const Finished done = RunProcess({BuiltTool("record"), "--folder", dir.path.string(), log}, dir.path);
+        const ProgramRun done = RunProcess({BuiltTool("record"), "--folder", dir.path.string(), log}, dir.path);
         ASSERT_EQ(done.status, 0) << done.err;
         const std::vector<std::string> lines = ReadLines(dir.path / name);
         ASSERT_EQ(lines.size(), 3u + 26u + 3u);
@@ -277,20 +269,20 @@ TEST(SimulatorToRecorder, OddSentencesGiveTheLinesReadByHand) {
         std::ofstream out(dir.path / "odd.nmea", std::ios::binary);
         out << log;
     }
-    const Finished recorded = RecordThroughPty(dir.path, {"--fast", (dir.path / "odd.nmea").string()});
+    const ProgramRun recorded = RecordThroughPty(dir.path, {"--fast", (dir.path / "odd.nmea").string()});
     ASSERT_EQ(recorded.status, 0) << recorded.err;
     const std::vector<std::string> expected = {
         "t,126.950000,37.550000,2009-03-12,21:00:00,500.0,0.9",
         "t,126.950100,37.550100,2009-03-12,21:00:01,501.0,0.9",
         "t,126.950400,37.550400,2009-03-12,21:00:04,504.0,0.9",
     };
-    EXPECT_EQ(TLines(dir.path / "out/Vorneka-200903122135.bxt"), expected);
+    EXPECT_EQ(TrackPointLines(dir.path / "out/Vorneka-200903122135.bxt"), expected);
 }
 
 TEST(Recorder, PortThatDoesNotExist) {
     ScratchDir dir;
     std::filesystem::create_symlink(dir.path / "nothing", dir.path / "COM1:");
-    const Finished done =
+    const ProgramRun done =
         RunProcess({BuiltTool("record"), "--folder", dir.path.string(), "--program-folder", dir.path.string(), "COM1:"},
                    dir.path);
     EXPECT_EQ(done.status, 1);
@@ -303,9 +295,9 @@ TEST(Recorder, PortThatDoesNotExist) {
 TEST(SimulatorToRecorder, EverySecondOnceThroughAPseudoTerminal) {
     ScratchDir dir;
     const auto route = WriteRoute(dir.path, 40);
-    const Finished recorded = RecordThroughPty(dir.path, {"--fast", route.string()});
+    const ProgramRun recorded = RecordThroughPty(dir.path, {"--fast", route.string()});
     ASSERT_EQ(recorded.status, 0) << recorded.err;
-    EXPECT_EQ(TLines(dir.path / "out/Vorneka-200903122135.bxt"), TLines(route));
+    EXPECT_EQ(TrackPointLines(dir.path / "out/Vorneka-200903122135.bxt"), TrackPointLines(route));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path / "COM1:")));
 }
 
@@ -314,11 +306,11 @@ TEST(SimulatorToRecorder, EverySecondOnceThroughAPseudoTerminal) {
 TEST(SimulatorToRecorder, BackupsAt610And1210AndTheAppendAt1820) {
     ScratchDir dir;
     const auto route = WriteRoute(dir.path, 1825);
-    const Finished recorded = RecordThroughPty(dir.path, {"--fast", "--sentences", "GGA,RMC", route.string()});
+    const ProgramRun recorded = RecordThroughPty(dir.path, {"--fast", "--sentences", "GGA,RMC", route.string()});
     ASSERT_EQ(recorded.status, 0) << recorded.err;
 
-    const std::vector<std::string> track = TLines(dir.path / "out/Vorneka-200903122135.bxt");
-    ASSERT_EQ(track, TLines(route));
+    const std::vector<std::string> track = TrackPointLines(dir.path / "out/Vorneka-200903122135.bxt");
+    ASSERT_EQ(track, TrackPointLines(route));
     std::vector<std::string> a = kHeaderLines, b = kHeaderLines;
     const std::vector<std::string> a1 = BackupRun(track, 1, 610), a2 = BackupRun(track, 610, 1820),
                                    b1 = BackupRun(track, 1, 1210);
@@ -352,7 +344,7 @@ TEST(SimulatorToRecorder, ThroughARealGpsd) {
     WaitProcess(sim, dir.path, "sim");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ::kill(recorder, SIGTERM);  // a live port ends when the user stops it
-    const Finished recorded = WaitProcess(recorder, dir.path, "record");
+    const ProgramRun recorded = WaitProcess(recorder, dir.path, "record");
     ::kill(daemon, SIGTERM);
     WaitProcess(daemon, dir.path, "gpsd");
     ASSERT_EQ(recorded.status, 0) << recorded.err;
@@ -366,8 +358,8 @@ TEST(SimulatorToRecorder, ThroughARealGpsd) {
         }
         return lines;
     };
-    const std::vector<std::string> got = places(TLines(dir.path / "out/Vorneka-200903122135.bxt"));
-    const std::vector<std::string> sent = places(TLines(route));
+    const std::vector<std::string> got = places(TrackPointLines(dir.path / "out/Vorneka-200903122135.bxt"));
+    const std::vector<std::string> sent = places(TrackPointLines(route));
     ASSERT_GE(got.size(), 20u) << FileText(dir.path / "gpsd.err");
     const auto first = std::find(sent.begin(), sent.end(), got.front());
     ASSERT_NE(first, sent.end()) << got.front();
@@ -378,26 +370,12 @@ TEST(SimulatorToRecorder, ThroughARealGpsd) {
 // The program, scripted and offscreen: a COM1: that leads nowhere, then the
 // earlier-track commands before any map or track is there.
 TEST(ProgramGpsLink, MissingPortAndEarlierTrackRefusals) {
-    ScratchDir dir;
-    std::filesystem::create_directories(dir.path / "prog");
-    std::filesystem::create_directories(dir.path / "root");
-    std::filesystem::create_symlink(dir.path / "nothing", dir.path / "prog/COM1:");
-    {
-        std::ofstream script(dir.path / "script.txt");
-        script << "wait 300\nanswer ok\ncommand 40008\nanswer ok\ncommand 40047\nanswer ok\nwait 200\nquit\n";
-    }
-    const std::string program = (std::filesystem::path(VORNEKA_BINARY_DIR) / "vorneka").string();
-    const Finished done = RunProcess({program, "-platform", "offscreen", "--program-folder", (dir.path / "prog").string(),
-                                      "--root", (dir.path / "root").string(), "--script",
-                                      (dir.path / "script.txt").string()},
-                                     dir.path);
+    const std::filesystem::path dir = FreshFolder("missing-port");
+    std::filesystem::create_symlink(dir / "nothing", dir / "program/COM1:");
+    const ProgramRun done =
+        RunProgram(dir, "wait 300\nanswer ok\ncommand 40008\nanswer ok\ncommand 40047\nanswer ok\nwait 200\nquit\n");
     EXPECT_EQ(done.status, 0) << done.err;
     const std::vector<std::string> expected = {"message 확인: 통신포트 열기 실패", "message 확인: 지도파일이 열려있지 않습니다",
                                                "message 확인: 기존궤적이 없습니다."};
-    std::vector<std::string> messages;
-    std::istringstream out(done.out);
-    for (std::string line; std::getline(out, line);) {
-        if (line.rfind("message ", 0) == 0) messages.push_back(line);
-    }
-    EXPECT_EQ(messages, expected) << done.out;
+    EXPECT_EQ(LoggedMessages(done.out), expected) << done.out;
 }

@@ -13,7 +13,7 @@
 #include "map/map_file.h"
 #include "support/bmp_variants.h"
 #include "support/map_fixtures.h"
-#include "tests/e2e/program_run.h"
+#include "tests/e2e/process_rig.h"
 
 namespace {
 

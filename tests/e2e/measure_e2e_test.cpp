@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "map/maker/map_writer.h"
-#include "tests/e2e/program_run.h"
+#include "tests/e2e/process_rig.h"
 
 namespace {
 

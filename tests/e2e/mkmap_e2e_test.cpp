@@ -7,38 +7,21 @@
 #include <QColor>
 #include <QImage>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+#include "core/bmp_header.h"
+#include "core/bytes.h"
 #include "map/maker/map_writer.h"
 #include "map/map_file.h"
-#include "tests/e2e/program_run.h"
+#include "tests/e2e/process_rig.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
-
-std::string Quote(const std::string& s) { return "'" + s + "'"; }
-
-// Runs a tool of the build with `args` (already quoted), in `dir`.
-ToolRun RunTool(const fs::path& dir, const std::string& tool, const std::string& args) {
-    const fs::path out = dir / "tool.out", err = dir / "tool.err";
-    const std::string exe = std::string(VORNEKA_BINARY_DIR) + "/tools/" + tool + "/vorneka-" + tool;
-    const std::string command = "cd " + Quote(dir.string()) + " && QT_QPA_PLATFORM=offscreen timeout 120 " +
-                                Quote(exe) + " " + args + " >" + Quote(out.string()) + " 2>" + Quote(err.string());
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
-}
 
 // A 40 x 30 picture: red left half, blue right half, the top-left quarter
 // transparent where the format keeps transparency.
@@ -51,7 +34,7 @@ QImage Picture() {
 }
 
 QImage MapPicture(const fs::path& bex) {
-    const std::string bytes = ReadWholeFile(bex);
+    const std::string bytes = FileText(bex);
     MapFile file;
     const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     if (ParseMapFile(span, true, file) != MapFileResult::Loaded) return {};
@@ -80,7 +63,7 @@ TEST(MapMaker, EveryPictureFormatBecomesAMapFile) {
     for (const Format& f : formats) {
         QImage source = f.keepsAlpha ? picture : picture.convertToFormat(QImage::Format_RGB32);
         ASSERT_TRUE(source.save(QString::fromStdString((dir / f.file).string()), f.qtFormat, 95)) << f.file;
-        const ToolRun run = RunTool(dir, "mkmap", std::string("--image ") + f.file + " " + kRefs + " -o out.bex");
+        const ProgramRun run = RunTool(dir, "mkmap", std::string("--image ") + f.file + " " + kRefs + " -o out.bex");
         ASSERT_EQ(run.status, 0) << f.file << ": " << run.err;
         EXPECT_NE(run.out.find("그림 40 x 30 픽셀"), std::string::npos) << run.out;
         const QImage map = MapPicture(dir / "out.bex");
@@ -96,14 +79,39 @@ TEST(MapMaker, EveryPictureFormatBecomesAMapFile) {
     }
 }
 
+// A flat 2500 x 2500 PNG of a few KB becomes a 18 MB bitmap: the maker says
+// so, and --colors 256 stores an 8-bit palette BMP the program reads.
+TEST(MapMaker, LargeBitmapIsSaidAndColors256StoresAPaletteBmp) {
+    const fs::path dir = FreshFolder("mkmap-colors");
+    QImage picture(2500, 2500, QImage::Format_RGB32);
+    picture.fill(qRgb(200, 220, 180));
+    for (int y = 0; y < 2500; ++y) picture.setPixel(y, y, qRgb(255, 0, 0));
+    ASSERT_TRUE(picture.save(QString::fromStdString((dir / "flat.png").string()), "PNG"));
+    const std::string refs = " --ref1 0,0,127.0,37.6 --ref2 2500,2500,127.1,37.5";
+    ProgramRun run = RunTool(dir, "mkmap", "--image flat.png" + refs + " -o full.bex");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("24비트 BMP로 들어갑니다. --colors 256이면"), std::string::npos) << run.err;
+    run = RunTool(dir, "mkmap", "--image flat.png --colors 256" + refs + " -o small.bex");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_LT(fs::file_size(dir / "small.bex") * 5, fs::file_size(dir / "full.bex") * 2);
+    const QImage map = MapPicture(dir / "small.bex");
+    ASSERT_EQ(map.size(), QSize(2500, 2500));
+    EXPECT_EQ(map.pixel(100, 100), qRgb(255, 0, 0));
+    EXPECT_EQ(map.pixel(100, 300), qRgb(200, 220, 180));
+    run = RunTool(dir, "mkmap", "--info small.bex");
+    // Qt's BMP writer stores a palette of 16 colours or fewer in 4 bits.
+    EXPECT_NE(run.out.find("BMP 2500 x 2500 픽셀, 4비트"), std::string::npos) << run.out;
+    EXPECT_EQ(RunTool(dir, "mkmap", "--image flat.png --colors 16" + refs + " -o x.bex").status, 2);
+}
+
 TEST(MapMaker, DemoInputsMakeTheDemoMapAndInfoDescribesIt) {
     const fs::path dir = FreshFolder("mkmap-demo");
     ASSERT_EQ(RunTool(dir, "demomap", "--out a").status, 0);
     ASSERT_EQ(RunTool(dir, "demomap", "--out b").status, 0);
     for (const char* file : {"demo-map.png", "demo-map.map", "demo-marks.csv", "demo-trails.gpx", "demo-hike.gpx"})
-        EXPECT_EQ(ReadWholeFile(dir / "a" / file), ReadWholeFile(dir / "b" / file)) << file << " differs between two runs";
+        EXPECT_EQ(FileText(dir / "a" / file), FileText(dir / "b" / file)) << file << " differs between two runs";
 
-    ToolRun run = RunTool(dir, "mkmap",
+    ProgramRun run = RunTool(dir, "mkmap",
                           "--ozi a/demo-map.map --marks a/demo-marks.csv --gpx a/demo-trails.gpx -o demo.bex");
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err.find("주의"), std::string::npos) << run.err;  // a clean calibration: nothing to warn about
@@ -131,18 +139,16 @@ TEST(MapMaker, RefusalsSayWhatIsWrong) {
     // is garbage in one and a 4 x 3 picture in the other. Neither may be read whole.
     for (const bool withPicture : {false, true}) {
         std::vector<std::uint8_t> huge = WriteMapFile({});
-        huge.resize(432 + 54, 0);
-        auto put32 = [&](std::size_t at, std::uint32_t v) {
-            for (int i = 0; i < 4; ++i) huge[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
-        };
-        put32(308, 2'000'000'000u);
+        huge.resize(kMapHeaderBytes + kBmpHeadersBytes, 0);
+        StoreLe32(&huge[map_layout::kBitmapBytes], 2'000'000'000u);
         if (withPicture) {
-            huge[432] = 'B', huge[433] = 'M';
-            put32(432 + 14, 40), put32(432 + 18, 4), put32(432 + 22, 3), huge[432 + 28] = 24;
+            std::uint8_t* bmp = &huge[kMapHeaderBytes];
+            bmp[0] = 'B', bmp[1] = 'M';
+            StoreLe32(bmp + 14, 40), StoreLe32(bmp + 18, 4), StoreLe32(bmp + 22, 3), bmp[28] = 24;
         }
         const fs::path hugePath = dir / (withPicture ? "huge-picture.bex" : "huge.bex");
         std::ofstream(hugePath, std::ios::binary).write(reinterpret_cast<const char*>(huge.data()), huge.size());
-        fs::resize_file(hugePath, 432 + 2'000'000'000ull);
+        fs::resize_file(hugePath, kMapHeaderBytes + 2'000'000'000ull);
     }
 
     struct Case {
@@ -170,12 +176,12 @@ TEST(MapMaker, RefusalsSayWhatIsWrong) {
         {"info of a 4 x 3 picture claiming 2 GB", "--info huge-picture.bex", 1, "훨씬 깁니다"},
     };
     for (const Case& c : cases) {
-        const ToolRun run = RunTool(dir, "mkmap", c.args);
+        const ProgramRun run = RunTool(dir, "mkmap", c.args);
         EXPECT_EQ(run.status, c.status) << c.legend << "\n" << run.err;
         EXPECT_NE((run.err + run.out).find(c.inMessage), std::string::npos) << c.legend << "\n" << run.err << run.out;
         EXPECT_FALSE(fs::exists(dir / "x.bex")) << c.legend << " left a file";
     }
-    EXPECT_EQ(ReadWholeFile(dir / "scan.png").substr(1, 3), "PNG");  // the input was not overwritten
+    EXPECT_EQ(FileText(dir / "scan.png").substr(1, 3), "PNG");  // the input was not overwritten
     EXPECT_EQ(RunTool(dir, "mkmap", "--help").status, 0);
 }
 

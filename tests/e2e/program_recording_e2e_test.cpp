@@ -8,23 +8,9 @@
 #include <clocale>
 
 #include "core/text.h"
-#include "e2e/process_rig.h"
+#include "tests/e2e/process_rig.h"
 #include "map/maker/map_writer.h"
-#include "support/bmp_variants.h"
-#include "tests/e2e/program_run.h"
-
-namespace {
-
-std::vector<std::string> MessagesOf(const std::string& out) {
-    std::vector<std::string> messages;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("message ", 0) == 0) messages.push_back(line);
-    }
-    return messages;
-}
-
-}  // namespace
+#include "support/map_fixtures.h"
 
 TEST(ProgramRecordingE2E, SimulatorOnComOneIsRecordedAfterTheFirstMap) {
     const std::filesystem::path dir = FreshFolder("gps-recording");
@@ -32,12 +18,7 @@ TEST(ProgramRecordingE2E, SimulatorOnComOneIsRecordedAfterTheFirstMap) {
     // trackInterval 1, everything else as the default line.
     std::ofstream(program / "VornekaA.cfg") << "COM1:,4800,1,0,1,1,1,1,1,\\,E";
 
-    const std::vector<BmpVariant> bitmaps = BmpVariants(64, 64);
-    MapFileContent map;
-    map.ref1PixelX = 0, map.ref1PixelY = 0, map.ref1Lon = 126.9, map.ref1Lat = 37.6;
-    map.ref2PixelX = 63, map.ref2PixelY = 63, map.ref2Lon = 127.0, map.ref2Lat = 37.5;
-    map.bitmap = bitmaps.front().bytes;
-    ASSERT_TRUE(SaveFileBytes((root / "hike.bex").string(), WriteMapFile(map)));
+    ASSERT_TRUE(SaveFileBytes((root / "hike.bex").string(), WalkMapBytes()));
     std::ofstream(root / "other.txt") << "not a track\n";
     {
         std::ofstream earlier(root / "earlier.bxt");
@@ -46,9 +27,7 @@ TEST(ProgramRecordingE2E, SimulatorOnComOneIsRecordedAfterTheFirstMap) {
     }
 
     // Ten fixes a second for 30 seconds, along a walk.
-    const pid_t sim = StartProcess({BuiltTool("sim"), "--pty", program.string(), "--rate", "10", "--walk",
-                                    "126.95,37.55,300", "--sentences", "GGA,GSA,RMC"},
-                                   dir, "sim");
+    const pid_t sim = StartWalkingReceiver(dir);
     ASSERT_TRUE(WaitForPath(program / "COM1:"));
     const std::string track = (root / "Vorneka-200903122135.bxt").string();
     const std::string script = "clock 2009-03-12 21:35:07\n"
@@ -78,7 +57,7 @@ TEST(ProgramRecordingE2E, SimulatorOnComOneIsRecordedAfterTheFirstMap) {
         "message 확인: 기존궤적을 제거하겠습니까?",
         "message 확인: 기존궤적이 없습니다.",
     };
-    std::vector<std::string> messages = MessagesOf(run.out);
+    std::vector<std::string> messages = LoggedMessages(run.out);
     // The map loader may add its own notice; the GPS messages come in this order.
     std::vector<std::string> gps;
     for (const std::string& m : messages) {

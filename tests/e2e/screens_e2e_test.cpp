@@ -17,26 +17,15 @@
 #include <vector>
 
 #include "tests/e2e/process_rig.h"
-#include "tests/e2e/program_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string Tool(const std::string& name) {
-    return std::string(VORNEKA_BINARY_DIR) + "/tools/" + name + "/vorneka-" + name;
-}
-
 // The demo map in dir/root and the first `count` points of its hike.
 std::string MakeDemo(const fs::path& dir, std::size_t count) {
-    const fs::path in = dir / "inputs";
-    const std::string map = (dir / "root" / "demo.bex").string();
-    const std::string command = "QT_QPA_PLATFORM=offscreen '" + Tool("demomap") + "' --out '" + in.string() +
-                                "' >/dev/null 2>&1 && '" + Tool("mkmap") + "' --ozi '" + (in / "demo-map.map").string() +
-                                "' --marks '" + (in / "demo-marks.csv").string() + "' --gpx '" +
-                                (in / "demo-trails.gpx").string() + "' -o '" + map + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-    std::istringstream hike(ReadWholeFile(in / "demo-hike.gpx"));
+    const std::string map = MakeDemoMap(dir);
+    std::istringstream hike(FileText(dir / "inputs" / "demo-hike.gpx"));
     std::ofstream gpx(dir / "hike.gpx");
     std::size_t points = 0;
     for (std::string line; std::getline(hike, line);) {
@@ -52,7 +41,7 @@ ProgramRun Walk(const fs::path& dir, const std::string& script, const std::strin
                                     "--drain-timeout", "5", (dir / "hike.gpx").string()},
                                    dir, "sim-" + name);
     EXPECT_TRUE(WaitForPath(dir / "program" / "COM1:"));
-    const ProgramRun run = RunProgram(dir, script, false, name);
+    const ProgramRun run = RunProgram(dir, script, name);
     ::kill(sim, SIGTERM);  // the walk need not be sent to its end
     WaitProcess(sim, dir, "sim-" + name);
     std::error_code ignored;

@@ -1,20 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <string>
+#include <vector>
 
-#include "tests/e2e/program_run.h"
+#include "tests/e2e/process_rig.h"
 
 namespace {
 
 ProgramRun RunWithArguments(const std::filesystem::path& dir, const std::string& arguments) {
-    const std::filesystem::path out = dir / "args.out", err = dir / "args.err";
-    const std::string command = "QT_QPA_PLATFORM=offscreen timeout 20 '" + std::string(VORNEKA_BINARY_DIR) +
-                                "/vorneka' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-    const int raw = std::system(command.c_str());
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ReadWholeFile(out), ReadWholeFile(err)};
+    std::vector<std::string> argv = Words(arguments);
+    argv.insert(argv.begin(), BuiltProgram());
+    return RunProcess(argv, dir, {}, "args");
 }
 
 }  // namespace
@@ -77,7 +73,7 @@ TEST(SettingsE2E, OkWritesTheChosenLineByteForByte) {
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(WithoutPortMessages(run.out), "dialog-open 107\ndialog-close 107 1\n");
     // 7 was shown as 5 and is saved as 5; the folder as the list spells it.
-    EXPECT_EQ(ReadWholeFile(dir / "program" / "VornekaA.cfg"), "COM3:,19200,0,0,0,1,1,5,60,Storage Card,E");
+    EXPECT_EQ(FileText(dir / "program" / "VornekaA.cfg"), "COM3:,19200,0,0,0,1,1,5,60,Storage Card,E");
     // The port failed at the start and again after the change: told each time it was opened.
     std::size_t told = 0;
     for (std::size_t at = run.out.find("통신포트 열기 실패"); at != std::string::npos;
@@ -110,7 +106,7 @@ TEST(SettingsE2E, CancelAndRefusalsLeaveTheFileAsItWas) {
         const ProgramRun run = RunProgram(dir, c.script);
         ASSERT_EQ(run.status, 0) << c.name << run.err;
         EXPECT_EQ(WithoutPortMessages(run.out), c.log) << c.name;
-        EXPECT_EQ(ReadWholeFile(dir / "program" / "VornekaA.cfg"), c.line) << c.name;
+        EXPECT_EQ(FileText(dir / "program" / "VornekaA.cfg"), c.line) << c.name;
     }
 }
 
@@ -122,22 +118,37 @@ TEST(SettingsE2E, OkWithoutAFolderTakesTheRootAndSaysSo) {
                                                 "answer ok\ndialog-close 107 1\n"),
               std::string::npos)
         << run.out;
-    EXPECT_EQ(ReadWholeFile(dir / "program" / "VornekaA.cfg"), "COM1:,4800,1,0,1,1,1,5,1,\\,E");
+    EXPECT_EQ(FileText(dir / "program" / "VornekaA.cfg"), "COM1:,4800,1,0,1,1,1,5,1,\\,E");
 }
 
 TEST(SettingsE2E, ASettingsFileThatCannotBeWrittenIsToldAndTheDialogStaysOpen) {
-    const auto dir = FreshFolder("settings-unwritable");
-    // A folder where the file should be: it is there, but nothing can replace it.
-    std::filesystem::create_directories(dir / "program" / "VornekaA.cfg");
-    const ProgramRun run = RunProgram(dir, "command 40011\nselect 1004 3\npress 1\npress 2\nquit\n");
-    ASSERT_EQ(run.status, 0) << run.err;
-    const std::string log = WithoutPortMessages(run.out);
-    EXPECT_EQ(log.rfind("dialog-open 107\nmessage 에러: 환경설정 파일을 저장할 수 없습니다. 지금의 설정을 그대로 씁니다.\n",
-                        0),
-              0u)
-        << log;
-    EXPECT_NE(log.find("answer ok\ndialog-close 107 0\n"), std::string::npos) << log;  // Cancel, after the refusal
-    EXPECT_TRUE(std::filesystem::is_directory(dir / "program" / "VornekaA.cfg"));
+    const std::string line = "COM1:,4800,1,0,1,1,1,5,1,\\,E";
+    const std::filesystem::path config = "program/VornekaA.cfg";
+    // A folder where the file should be: it is there, but nothing can
+    // replace it. A file the user made read-only is kept as well.
+    for (const bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only file" : "a folder in its place");
+        const auto dir = FreshFolder(readOnly ? "settings-readonly" : "settings-unwritable");
+        if (readOnly) {
+            std::ofstream(dir / config, std::ios::binary) << line;
+            std::filesystem::permissions(dir / config, std::filesystem::perms::owner_read);
+        } else {
+            std::filesystem::create_directories(dir / config);
+        }
+        const ProgramRun run = RunProgram(dir, "command 40011\nselect 1004 3\npress 1\npress 2\nquit\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::string log = WithoutPortMessages(run.out);
+        EXPECT_EQ(log.rfind(
+                      "dialog-open 107\nmessage 에러: 환경설정 파일을 저장할 수 없습니다. 지금의 설정을 그대로 씁니다.\n", 0),
+                  0u)
+            << log;
+        EXPECT_NE(log.find("answer ok\ndialog-close 107 0\n"), std::string::npos) << log;  // Cancel, after the refusal
+        if (readOnly) {
+            EXPECT_EQ(FileText(dir / config), line);
+        } else {
+            EXPECT_TRUE(std::filesystem::is_directory(dir / config));
+        }
+    }
 }
 
 TEST(ScreenOffE2E, TheShippedProgramSaysWhenItCannotSwitchTheScreenOff) {
@@ -147,9 +158,9 @@ TEST(ScreenOffE2E, TheShippedProgramSaysWhenItCannotSwitchTheScreenOff) {
               std::filesystem::perms::none);
     // No display of any kind: nothing to switch off, and it says so.
     const auto dir = FreshFolder("screenoff-shipped");
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY '" + program.string() + "' >'" +
-                                (dir / "out").string() + "' 2>'" + (dir / "err").string() + "'";
-    const int raw = std::system(command.c_str());
-    EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 1);
-    EXPECT_EQ(ReadWholeFile(dir / "err").rfind("ScreenOff.exe: 이 화면을 끄는 표준 명령이 없습니다", 0), 0u);
+    ProcessOptions noDisplay;
+    noDisplay.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
+    const ProgramRun run = RunProcess({program.string()}, dir, noDisplay);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err.rfind("ScreenOff.exe: 이 화면을 끄는 표준 명령이 없습니다", 0), 0u) << run.err;
 }

@@ -5,53 +5,50 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/e2e/program_run.h"
+#include "tests/e2e/process_rig.h"
 
 TEST(WindowE2E, FirstStartWritesTheDefaultConfigurationAndTheSecondReadsIt) {
     const auto dir = FreshFolder("config");
-    ProgramRun first = RunProgram(dir, "wait 100\nquit\n", false, "first");
+    ProgramRun first = RunProgram(dir, "wait 100\nquit\n", "first");
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(ReadWholeFile(dir / "program" / "VornekaA.cfg"), "COM1:,4800,1,0,1,1,1,5,1,\\,E");
+    EXPECT_EQ(FileText(dir / "program" / "VornekaA.cfg"), "COM1:,4800,1,0,1,1,1,5,1,\\,E");
     EXPECT_EQ(WithoutPortMessages(first.out), "");  // nothing to say on a first start
 
     // A folder that names a path is refused when the file is read.
     std::ofstream(dir / "program" / "VornekaA.cfg", std::ios::trunc) << "COM2:,9600,1,0,1,1,0,10,1,..,E";
-    ProgramRun second = RunProgram(dir, "quit\n", false, "second");
+    ProgramRun second = RunProgram(dir, "quit\n", "second");
     ASSERT_EQ(second.status, 0) << second.err;
     EXPECT_NE(second.out.find("message 확인: 저장장소 이름이 올바르지 않아"), std::string::npos) << second.out;
-    EXPECT_EQ(ReadWholeFile(dir / "program" / "VornekaA.cfg"), "COM2:,9600,1,0,1,1,0,10,1,..,E");
+    EXPECT_EQ(FileText(dir / "program" / "VornekaA.cfg"), "COM2:,9600,1,0,1,1,0,10,1,..,E");
 }
 
 TEST(WindowE2E, ASecondInstanceExitsWith255) {
     const auto dir = FreshFolder("instance");
     // The first has a dialog open when the second starts: the second brings
     // them to the front.
-    RunProgram(dir, "command 40003\nwait 4000\nquit\n", true, "first");
+    const pid_t first = StartProgram(dir, "command 40003\nwait 4000\nquit\n", "first");
     // The first instance is up once it has written its configuration file.
     for (int i = 0; i < 200 && !std::filesystem::exists(dir / "program" / "VornekaA.cfg"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(25));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    ProgramRun second = RunProgram(dir, "quit\n", false, "second");
+    ProgramRun second = RunProgram(dir, "quit\n", "second");
     EXPECT_EQ(second.status, 255);
     EXPECT_EQ(second.out, "");
-    std::string first;
-    for (int i = 0; i < 200 && first.find("foreground") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(25));
-        first = ReadWholeFile(dir / "first.out");
-    }
-    EXPECT_NE(first.find("dialog-open 109\nforeground\n"), std::string::npos) << first;
+    const ProgramRun firstRun = WaitProcess(first, dir, "first", std::chrono::seconds(60));
+    EXPECT_EQ(firstRun.status, 0) << firstRun.err;
+    EXPECT_NE(firstRun.out.find("dialog-open 109\nforeground\n"), std::string::npos) << firstRun.out;
 }
 
 TEST(WindowE2E, ScreenOffButtonIsGreyedWithoutTheProgram) {
     const auto dir = FreshFolder("screenoff");
-    ProgramRun greyed = RunProgram(dir, "command 40130\n", false, "greyed");
+    ProgramRun greyed = RunProgram(dir, "command 40130\n", "greyed");
     EXPECT_NE(greyed.status, 0);
     EXPECT_NE(greyed.err.find("script line 1: button 40130 is greyed"), std::string::npos) << greyed.err;
 
     const auto program = dir / "program" / "ScreenOff.exe";
     std::ofstream(program) << "#!/bin/sh\nexit 0\n";
     std::filesystem::permissions(program, std::filesystem::perms::owner_all);
-    ProgramRun launched = RunProgram(dir, "command 40130\nquit\n", false, "launched");
+    ProgramRun launched = RunProgram(dir, "command 40130\nquit\n", "launched");
     ASSERT_EQ(launched.status, 0) << launched.err;
     EXPECT_NE(launched.out.find("launch " + program.string()), std::string::npos) << launched.out;
 }

@@ -19,39 +19,21 @@
 #include "gps/reader_loop.h"
 #include "gps/recording.h"
 #include "gps/sim/nmea_synth.h"
+#include "support/files.h"
 
-// A directory that is removed with everything in it at the end of the test.
-struct ScratchDir {
-    std::filesystem::path path;
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vorneka-gps-XXXXXX").string();
-        path = ::mkdtemp(pattern.data());
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
-inline std::string FileText(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The file's lines without their "\n" (a last line without one included).
-inline std::vector<std::string> ReadLines(const std::filesystem::path& path) {
+// The track lines ('t') of a track or backup file, header and points left out.
+inline std::vector<std::string> TrackPointLines(const std::filesystem::path& path) {
     std::vector<std::string> lines;
-    std::istringstream in(FileText(path));
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (const std::string& line : ReadLines(path)) {
+        if (!line.empty() && line[0] == 't') lines.push_back(line);
+    }
     return lines;
 }
 
 // The sample clock of the hike start: 2009-03-12 21:35:07.
 inline LocalTime SampleClock() { return LocalTime{2009, 3, 4, 12, 21, 35, 7, 0}; }
 
-struct Message {
+struct ShownMessage {  // what the recorder asked to be shown
     std::string text, caption;
 };
 
@@ -61,7 +43,7 @@ struct RecordingRig {
     SharedSettings settings;
     Recorder recorder;
     std::mutex messagesLock;
-    std::vector<Message> messages;
+    std::vector<ShownMessage> messages;
     ReaderLoop loop;
 
     explicit RecordingRig(std::uint16_t trackInterval = 1) {
@@ -89,7 +71,7 @@ struct RecordingRig {
         RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
     }
 
-    std::vector<Message> Messages() {
+    std::vector<ShownMessage> Messages() {
         std::lock_guard guard(messagesLock);
         return messages;
     }

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "gps/line_assembler.h"
+#include "support/nmea_decoding.h"
 
 #include <gtest/gtest.h>
 
@@ -18,21 +19,12 @@ namespace {
 
 // Sentences as the reader hands them over: CR, LF and the two checksum
 // digits already removed.
-const std::string kGga = "$GPGGA,123519.000,3733.1234,N,12657.5678,E,1,08,0.9,545.4,M,46.9,M,,0000*";
+const std::string& kGga = kSampleGga;
 const std::string kRmc = "$GPRMC,123519.000,A,3733.1234,N,12657.5678,E,0.13,309.62,280208,,,A*";
 
 // 3733.1234 -> 37 + 33.1234 / 60 and 12657.5678 -> 126 + 57.5678 / 60, by hand.
 constexpr double kSampleLat = 37.552056666666667;
 constexpr double kSampleLon = 126.95946333333333;
-
-struct Decoder {
-    GpsFix fix;
-    NmeaDecoderState state;
-    PointerStore<TrackPoint> track;
-    Decoder() { CreateStore(track, kTrackPointShape.capacity, kTrackPointShape.step); }
-    int Gga(std::string_view line) { return DecodeGga(line, fix, state, track); }
-    int Rmc(std::string_view line) { return DecodeRmc(line, fix, state, track); }
-};
 
 std::string Replace(std::string text, const std::string& from, const std::string& to) {
     text.replace(text.find(from), from.size(), to);
@@ -45,7 +37,7 @@ std::u16string StatusTime(const GpsFix& fix) { return fix.statusTimeText; }
 
 TEST(DecodeGga, AcceptsTheSampleSentence) {
     ASSERT_EQ(kGga.size(), 73u);
-    Decoder d;
+    NmeaDecoding d;
     EXPECT_EQ(d.Gga(kGga), 1);
     EXPECT_NEAR(d.fix.lon, kSampleLon, 1e-12);
     EXPECT_NEAR(d.fix.lat, kSampleLat, 1e-12);
@@ -107,7 +99,7 @@ TEST(DecodeGga, EdgeCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        Decoder d;
+        NmeaDecoding d;
         ASSERT_EQ(d.Gga(kGga), 1);
         EXPECT_EQ(d.Gga(c.line), c.accepted);
         EXPECT_EQ(StatusTime(d.fix), c.statusTime);
@@ -119,7 +111,7 @@ TEST(DecodeGga, EdgeCases) {
 }
 
 TEST(DecodeGga, AltitudeExtremesRestartWhileOneTrackPointIsKept) {
-    Decoder d;
+    NmeaDecoding d;
     ASSERT_EQ(d.Gga(kGga), 1);  // no point yet: widened from the initial 0
     EXPECT_EQ(d.fix.altitudeMax, 545.4f);
     EXPECT_EQ(d.fix.altitudeMin, 0.0f);
@@ -135,7 +127,7 @@ TEST(DecodeGga, AltitudeExtremesRestartWhileOneTrackPointIsKept) {
 }
 
 TEST(DecodeRmc, AcceptsTheSampleAndCompletesTheFix) {
-    Decoder d;
+    NmeaDecoding d;
     ASSERT_EQ(d.Gga(kGga), 1);
     EXPECT_EQ(d.Rmc(kRmc), 1);
     EXPECT_EQ(d.fix.course, 309.62f);
@@ -171,7 +163,7 @@ TEST(DecodeRmc, EdgeCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.legend);
-        Decoder d;
+        NmeaDecoding d;
         ASSERT_EQ(d.Gga(kGga), 1);
         EXPECT_EQ(d.Rmc(c.line), c.accepted);
         EXPECT_EQ(d.fix.course, c.course);
@@ -180,7 +172,7 @@ TEST(DecodeRmc, EdgeCases) {
             EXPECT_EQ(d.fix.previousFix.lon, 0.0);
         }
     }
-    Decoder d;
+    NmeaDecoding d;
     ASSERT_EQ(d.Gga(kGga), 1);
     ASSERT_EQ(d.Rmc(Replace(kRmc, "280208", "280280")), 1);
     EXPECT_STREQ(d.fix.dateText, "2080-02-28");
@@ -203,7 +195,7 @@ TEST(DecodeRmc, LocalDateRollsOverAtMonthAndYearEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date);
-        Decoder d;
+        NmeaDecoding d;
         ASSERT_EQ(d.Gga(Replace(kGga, "123519.000", c.ggaTime)), 1);
         ASSERT_EQ(d.Rmc(Replace(kRmc, "280208", c.date)), 1);
         EXPECT_STREQ(d.fix.dateText, c.dateText);
@@ -217,7 +209,7 @@ TEST(DecodeRmc, OddDateDigitsFormatLikePrintf) {
     static const char* const dates[] = {"-1-108", "99-9 8", "00001x", "+9+908", "9999 9"};
     for (const char* date : dates) {
         SCOPED_TRACE(date);
-        Decoder d;
+        NmeaDecoding d;
         ASSERT_EQ(d.Gga(Replace(kGga, "123519.000", "993519.000")), 1);
         int day = std::atoi(std::string(date, 2).c_str());
         int month = std::atoi(std::string(date + 2, 2).c_str());
@@ -237,7 +229,7 @@ TEST(DecodeRmc, OddDateDigitsFormatLikePrintf) {
 }
 
 TEST(DecodeRmc, NewestTrackPointFollowsTheFixAndRepeatsClearFixChanged) {
-    Decoder d;
+    NmeaDecoding d;
     ASSERT_EQ(d.Gga(kGga), 1);
     ASSERT_EQ(d.Rmc(kRmc), 1);
     EXPECT_EQ(StoreAt(d.track, 0).lon, d.fix.lon);  // no point kept yet: slot 0
@@ -342,7 +334,7 @@ struct LogRun {
 // The reader's dispatch over one log, keeping every changed fix.
 LogRun RunLog(const std::string& name) {
     LogRun run;
-    Decoder d;
+    NmeaDecoding d;
     for (const std::string& copy : WorkingCopies(ReadLog(name))) {
         if (IsSentence(copy, "GGA")) {
             d.fix.ggaValid = d.Gga(copy);

@@ -34,14 +34,6 @@ struct HookCounts {
     }
 };
 
-std::vector<std::string> TrackLines(const std::filesystem::path& path) {
-    std::vector<std::string> lines;
-    for (const std::string& line : ReadLines(path)) {
-        if (!line.empty() && line[0] == 't') lines.push_back(line);
-    }
-    return lines;
-}
-
 }  // namespace
 
 TEST(LineAssembler, FramesLinesByTheByteRule) {
@@ -145,7 +137,7 @@ TEST(ReaderDispatch, GgaGsaGsvRmcEachSecondGivesOneTrackLinePerSecond) {
     EXPECT_EQ(rig.hike.fixesSinceTouch.load(), 3u);
 
     // The published fix ends the epoch with both flags and the status clock cleared.
-    const GpsFix published = rig.hike.fix.Snapshot();
+    const GpsFix published = rig.hike.fix.Get();
     EXPECT_DOUBLE_EQ(published.lon, 126.9502);
     EXPECT_EQ(published.ggaValid, 0);
     EXPECT_EQ(published.rmcValid, 0);
@@ -161,7 +153,7 @@ TEST(ReaderDispatch, RmcBeforeGgaCompletesThePreviousSecondsGga) {
 
     // The first RMC comes before any GGA and is not decoded; each later one
     // carries the position and clock of the GGA of the second before.
-    const std::vector<std::string> lines = TrackLines(rig.TrackPath());
+    const std::vector<std::string> lines = TrackPointLines(rig.TrackPath());
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "t,126.950000,37.550000,2009-03-12,21:00:00,500.0,0.9");
     EXPECT_EQ(lines[1], "t,126.950100,37.550100,2009-03-12,21:00:01,501.0,0.9");
@@ -178,8 +170,8 @@ TEST(ReaderDispatch, RmcAfterRejectedGgaShowsNoSignalAndResetsTheFlags) {
     EXPECT_EQ(counts.statusLines, 2);
     EXPECT_EQ(counts.statusWithFix, 1);  // the first status line is the no-signal one
     EXPECT_EQ(counts.fixes, 1);
-    ASSERT_EQ(TrackLines(rig.TrackPath()).size(), 1u);
-    EXPECT_EQ(TrackLines(rig.TrackPath())[0], "t,126.950100,37.550100,2009-03-12,21:00:01,501.0,0.9");
+    ASSERT_EQ(TrackPointLines(rig.TrackPath()).size(), 1u);
+    EXPECT_EQ(TrackPointLines(rig.TrackPath())[0], "t,126.950100,37.550100,2009-03-12,21:00:01,501.0,0.9");
 }
 
 TEST(ReaderDispatch, OverlongLineIsCutAndTheNextSentenceStillCounts) {
@@ -189,7 +181,7 @@ TEST(ReaderDispatch, OverlongLineIsCutAndTheNextSentenceStillCounts) {
     const std::string overlong = "$GPGGA," + std::string(293, '9');  // 300 characters, no line feed
     rig.Feed(overlong + "\r\n" + Epoch(1), counts.Hooks());
     EXPECT_EQ(counts.targetLines, 2 + 6);  // the 253-character line and its tail, then the epoch
-    EXPECT_EQ(TrackLines(rig.TrackPath()).size(), 1u);
+    EXPECT_EQ(TrackPointLines(rig.TrackPath()).size(), 1u);
 }
 
 // A receiver that falls silent: the reader still writes a point registered
@@ -254,7 +246,7 @@ TEST(ReaderDispatch, LineArrivingOnItsOwnIsHandledWithoutARest) {
     std::atomic<bool> running{true};
     EXPECT_EQ(RunReaderLoop(source, rig.loop, env, running, std::chrono::hours(1)), ReaderStop::SourceEnded);
     EXPECT_EQ(source.asked, 6);
-    EXPECT_EQ(TrackLines(rig.TrackPath()).size(), 3u);
+    EXPECT_EQ(TrackPointLines(rig.TrackPath()).size(), 3u);
 }
 
 TEST(ReaderDispatch, RepeatedFixIsNeitherWrittenNorCounted) {
@@ -263,9 +255,9 @@ TEST(ReaderDispatch, RepeatedFixIsNeitherWrittenNorCounted) {
     SynthFix again = StepFix(1);
     again.utcMillis += 1000;  // same place and altitude a second later
     rig.Feed(Epoch(1) + SynthGga(again) + SynthRmc(again) + Epoch(2));
-    EXPECT_EQ(TrackLines(rig.TrackPath()).size(), 2u);
+    EXPECT_EQ(TrackPointLines(rig.TrackPath()).size(), 2u);
     EXPECT_EQ(RecordedFixCount(rig.recorder), 2u);
-    EXPECT_EQ(rig.hike.fix.Snapshot().fixChanged, 1);
+    EXPECT_EQ(rig.hike.fix.Get().fixChanged, 1);
 }
 
 TEST(ReaderDispatch, CombinedSystemsTalkerCountsLikeGps) {
@@ -328,7 +320,7 @@ TEST(ReaderDispatch, RealReceiverLogsGiveTheReferenceCounts) {
         rig.CreateFile();
         rig.Feed(FileText(std::filesystem::path(VORNEKA_SOURCE_DIR) / "tests/data/nmea" / c.file));
         EXPECT_EQ(RecordedFixCount(rig.recorder), c.recorded);
-        const std::vector<std::string> lines = TrackLines(rig.TrackPath());
+        const std::vector<std::string> lines = TrackPointLines(rig.TrackPath());
         EXPECT_EQ(lines.size(), c.recorded);
         EXPECT_EQ(StoreCount(rig.hike.stores.trackPoints), c.recorded);
         if (c.firstLine != nullptr && !lines.empty()) {

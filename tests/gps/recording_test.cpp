@@ -11,6 +11,7 @@
 #include "core/text.h"
 #include "gps/gps_rig.h"
 #include "gps/track_format.h"
+#include "support/faulty_card.h"
 
 namespace {
 
@@ -63,26 +64,6 @@ std::vector<std::string> Header() { return {"Vorneka Version 1.0", "Safe and Joy
 std::vector<std::string> Join(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
-}
-
-// Stands for a card that refuses writes while `gFull` is set.
-std::atomic<bool> gFull{false};
-ssize_t WriteUnlessFull(int fd, const void* data, std::size_t size) {
-    if (gFull.load()) {
-        errno = ENOSPC;
-        return -1;
-    }
-    return ::write(fd, data, size);
-}
-
-// Stands for a card pulled out: writes to the descriptor it had fail.
-std::atomic<int> gDeadFd{-1};
-ssize_t WriteUnlessPulled(int fd, const void* data, std::size_t size) {
-    if (fd == gDeadFd.load()) {
-        errno = EIO;
-        return -1;
-    }
-    return ::write(fd, data, size);
 }
 
 }  // namespace
@@ -237,14 +218,14 @@ TEST(Backups, FailedRunLeavesNothingHalfAndTheNextRunWritesTheFileWhole) {
 // hike's files must still remove it.
 TEST(Backups, FileAFailedAppendLeftIsDeletedWithTheHike) {
     RecordingRig rig(10);
-    rig.recorder.writeBytes = WriteUnlessFull;
+    rig.recorder.writeBytes = FaultyCard::Write;
     rig.CreateFile();
     RecordFixes(rig, 1, 1819);
     WaitForBackups(rig.recorder);
-    gFull = true;
+    FaultyCard::full = true;
     RecordFixes(rig, 1820, 1820);  // the append to A
     WaitForBackups(rig.recorder);
-    gFull = false;
+    FaultyCard::full = false;
     EXPECT_TRUE(std::filesystem::exists(rig.root.path / "Bex10A-200903122135.bxt"));
     DeleteHikeFiles(rig.recorder);
     FinishRecorder(rig.recorder);
@@ -277,17 +258,17 @@ TEST(PendingPoints, WaitForTheTrackFileAndKeepTheirOrder) {
 
 TEST(TrackFileWrites, FullCardIsToldOnceAndNothingIsLostWhenItRecovers) {
     RecordingRig rig;
-    rig.recorder.writeBytes = WriteUnlessFull;
+    rig.recorder.writeBytes = FaultyCard::Write;
     rig.CreateFile();
     RecordFixes(rig, 1, 2);
-    gFull = true;
+    FaultyCard::full = true;
     RecordFixes(rig, 3, 6);
     QueuePointLine(rig.recorder, "p,1.000000,2.000000,2009-03-12,21:00:00,1.0,P01,0,0,0");
     WritePendingPoints(rig.recorder);
     EXPECT_EQ(RecordedFixCount(rig.recorder), 6u);  // recording goes on in memory
     EXPECT_EQ(StoreCount(rig.hike.stores.trackPoints), 6u);
     EXPECT_EQ(ReadLines(rig.TrackPath()).size(), 5u);
-    gFull = false;
+    FaultyCard::full = false;
     RecordFixes(rig, 7, 7);
     EXPECT_TRUE(CloseTrackFile(rig.recorder, true));
     FinishRecorder(rig.recorder);
@@ -298,7 +279,7 @@ TEST(TrackFileWrites, FullCardIsToldOnceAndNothingIsLostWhenItRecovers) {
     EXPECT_EQ(lines[9], "p,1.000000,2.000000,2009-03-12,21:00:00,1.0,P01,0,0,0");
     EXPECT_EQ(lines[10] + "\n", FormatTrackLine(FixAt(7)));
     EXPECT_EQ(lines[12], "Vorneka Good-Bye 0000");
-    const std::vector<Message> messages = rig.Messages();
+    const std::vector<ShownMessage> messages = rig.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].caption, "에러");
 }
@@ -310,11 +291,11 @@ TEST(TrackFileWrites, PulledCardIsWrittenAgainOnceItIsBack) {
     for (const bool sameCard : {true, false}) {
         SCOPED_TRACE(sameCard ? "the same card" : "another card");
         RecordingRig rig;
-        rig.recorder.writeBytes = WriteUnlessPulled;
+        rig.recorder.writeBytes = FaultyCard::Write;
         rig.CreateFile();
         RecordFixes(rig, 1, 2);
         const std::filesystem::path card = rig.root.path, away = card.string() + ".away";
-        gDeadFd = rig.recorder.file.fd;
+        FaultyCard::pulledFd = rig.recorder.file.fd;
         std::filesystem::rename(card, away);
         RecordFixes(rig, 3, 5);
         EXPECT_EQ(RecordedFixCount(rig.recorder), 5u);
@@ -326,7 +307,7 @@ TEST(TrackFileWrites, PulledCardIsWrittenAgainOnceItIsBack) {
         RecordFixes(rig, 6, 6);
         EXPECT_TRUE(CloseTrackFile(rig.recorder, true));
         FinishRecorder(rig.recorder);
-        gDeadFd = -1;
+        FaultyCard::pulledFd = -1;
 
         std::vector<std::string> expected = {"Vorneka Version 1.0", "Safe and Joyful Climbing !! Start !!", ""};
         for (int k = sameCard ? 1 : 3; k <= 6; ++k) {
@@ -342,12 +323,12 @@ TEST(TrackFileWrites, PulledCardIsWrittenAgainOnceItIsBack) {
 
 TEST(TrackFileWrites, CloseWhileTheCardStaysFullReportsTheLoss) {
     RecordingRig rig;
-    rig.recorder.writeBytes = WriteUnlessFull;
+    rig.recorder.writeBytes = FaultyCard::Write;
     rig.CreateFile();
-    gFull = true;
+    FaultyCard::full = true;
     RecordFixes(rig, 1, 2);
     EXPECT_FALSE(CloseTrackFile(rig.recorder, true));
-    gFull = false;
+    FaultyCard::full = false;
 }
 
 TEST(TrackFileWrites, DeleteRemovesTrackAndBackups) {
@@ -499,17 +480,17 @@ TEST(Backups, TheReaderNeverWaitsForThem) {
 // takes again, not 1210 fixes later. Its later runs append as usual.
 TEST(Backups, FailedRunIsToldOnceAndRunAgainWhenTheCardTakesWritesAgain) {
     RecordingRig rig(10);
-    rig.recorder.writeBytes = WriteUnlessFull;
+    rig.recorder.writeBytes = FaultyCard::Write;
     rig.CreateFile();
     AddWaypoint(rig, "P01");
     AddWaypoint(rig, "P02");
     RecordFixes(rig, 1, 609);
-    gFull = true;
+    FaultyCard::full = true;
     RecordFixes(rig, 610, 610);
     WaitForBackups(rig.recorder);
     RecordFixes(rig, 611, 640);  // still full: nothing is tried
     EXPECT_FALSE(std::filesystem::exists(rig.root.path / "Bex10A-200903122135.bxt"));
-    gFull = false;
+    FaultyCard::full = false;
     RecordFixes(rig, 641, 641);  // the backlog goes out, then A runs again
     const std::uint32_t retryCount = StoreCount(rig.hike.stores.trackPoints);
     WaitForBackups(rig.recorder);
@@ -524,10 +505,10 @@ TEST(Backups, FailedRunIsToldOnceAndRunAgainWhenTheCardTakesWritesAgain) {
     // A second spell, at the append to B, is told again, naming B; the retry
     // writes B whole.
     RecordFixes(rig, 1821, 2419);
-    gFull = true;
+    FaultyCard::full = true;
     RecordFixes(rig, 2420, 2425);
     WaitForBackups(rig.recorder);
-    gFull = false;
+    FaultyCard::full = false;
     RecordFixes(rig, 2426, 2426);
     const std::uint32_t retryCountB = StoreCount(rig.hike.stores.trackPoints);
     WaitForBackups(rig.recorder);
@@ -535,7 +516,7 @@ TEST(Backups, FailedRunIsToldOnceAndRunAgainWhenTheCardTakesWritesAgain) {
     EXPECT_EQ(ReadLines(rig.TrackPath()).size(), 3u + 2426u);
 
     FinishRecorder(rig.recorder);  // the notices have been shown
-    const std::vector<Message> messages = rig.Messages();
+    const std::vector<ShownMessage> messages = rig.Messages();
     ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[0].text, kWriteErrorText);
     EXPECT_EQ(messages[1].text,

@@ -97,11 +97,12 @@ TEST(SimRoute, ReadsTrackLinesAndGpxPoints) {
         "<gpx><trk><trkseg>"
         "<trkpt lat=\"37.552057\" lon=\"126.959463\"><ele>545.4</ele><time>2009-03-12T12:35:19Z</time></trkpt>"
         "<trkpt lon='126.96' lat='37.56'/>"
-        "<trkpt lat=\"95\" lon=\"1\"></trkpt>"
+        "</trkseg></trk><rte>"
         "<rtept lat=\"1\" lon=\"2\"><time>2009-03-12T21:35:19.5+09:00</time></rtept>"
-        "</trkseg></trk></gpx>";
+        "<rtept lat=\"95\" lon=\"1\"></rtept><rtept lat=\"3\" lon=\"4\"/>"
+        "</rte></gpx>";
     const std::vector<RoutePoint> fromGpx = ReadRoute(gpx, RouteFormat::Gpx);
-    ASSERT_EQ(fromGpx.size(), 3u);  // the latitude of 95 is dropped
+    ASSERT_EQ(fromGpx.size(), 3u);  // played up to the latitude of 95
     EXPECT_EQ(fromGpx[0].utcMillis, MillisFromUtc(2009, 3, 12, 12, 35, 19));
     EXPECT_DOUBLE_EQ(fromGpx[1].lat, 37.56);
     EXPECT_EQ(fromGpx[1].utcMillis, -1);

@@ -227,6 +227,46 @@ TEST(QtDialogs, DoneButtonArrivesAsOkAndSelectionsNotify) {
     EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{1025, kNotifySelChange}, {kIdOk, kNotifyClicked}}));
 }
 
+// The focus starts on the first control that takes it (the editor's name
+// box), and never on a list box, where it would arrive as a choice of the
+// first line: the summary page takes the keys itself.
+TEST(QtDialogs, FocusStartsOnTheFirstControlAndMakesNoListChoice) {
+    WindowHandle window = TheWindow();
+    struct Case {
+        int templateId;
+        int list;
+        const char* focus;  // class name, or for the dialog itself its object name
+    };
+    static const Case kCases[] = {{108, 1025, "QLineEdit"}, {130, 1021, "body"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.templateId);
+        std::vector<std::pair<int, int>> commands;
+        std::string focused;
+        QTimer::singleShot(50, [&] {
+            if (QWidget* w = QApplication::focusWidget()) {
+                focused = w->objectName() == QStringLiteral("body") ? "body" : w->metaObject()->className();
+            }
+            std::string error;
+            EXPECT_TRUE(QtPressButton(QtTopDialog(), kIdOk, error)) << error;
+        });
+        DialogBox(c.templateId, window, [&](WindowHandle dialog, const Message& m) {
+            if (m.kind == MessageKind::InitDialog) {
+                SHInitDialog(dialog);
+                ListAddString(dialog, c.list, u"첫째");
+                ListAddString(dialog, c.list, u"둘째");
+                return true;
+            }
+            if (m.kind == MessageKind::Command) {
+                commands.emplace_back(m.command, m.notify);
+                if (m.command == kIdOk) EndDialog(dialog, 1);
+            }
+            return true;
+        });
+        EXPECT_EQ(focused, c.focus);
+        EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{kIdOk, kNotifyClicked}}));
+    }
+}
+
 TEST(QtDialogs, ConcurrentDialogFromAWorkerRunsOnTheGuiThread) {
     WindowHandle window = TheWindow();
     std::atomic<int> result{0};

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "gui/qt_test_app.h"
+#include "support/goldens.h"
 #include "map/maker/map_writer.h"
 
 namespace {
@@ -354,7 +355,7 @@ std::vector<DrawingScene> Scenes() {
 
 TEST(QtDrawingPixels, EveryCallDrawsTheKeptPicture) {
     TestApp();
-    const bool write = std::getenv("VORNEKA_WRITE_PIXELS") != nullptr;
+    const bool write = RegeneratingGoldens();
     if (write) QDir().mkpath(PixelsDir());
     for (const DrawingScene& scene : Scenes()) {
         SCOPED_TRACE(scene.name);

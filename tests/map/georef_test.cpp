@@ -313,13 +313,13 @@ TEST(MapTransformBoard, ConcurrentSnapshotsAreWholeCopies) {
     std::atomic<bool> stop{false};
     std::thread reader([&] {
         while (!stop) {
-            const MapTransform t = board.Snapshot();
+            const MapTransform t = board.Get();
             ASSERT_EQ(t.view.originX, t.view.originY);  // published together
         }
     });
     MapGeoref g;
-    for (int i = 0; i < 2000; ++i) board.Publish(g, View(1.0, i, i));
+    for (int i = 0; i < 2000; ++i) board.Set({g, View(1.0, i, i)});
     stop = true;
     reader.join();
-    EXPECT_EQ(board.Snapshot().view.originX, 1999);
+    EXPECT_EQ(board.Get().view.originX, 1999);
 }

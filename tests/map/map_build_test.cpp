@@ -20,6 +20,14 @@ MapBuildInput TwoPointInput() {
     return in;
 }
 
+GpxPoint Pt(double lon, double lat, std::string name) {
+    GpxPoint p;
+    p.lon = lon;
+    p.lat = lat;
+    p.name = std::move(name);
+    return p;
+}
+
 GpxPath Path(GpxPathKind kind, std::vector<GpxPoint> points) { return {kind, "", std::move(points)}; }
 
 bool HasWarning(const MapBuildResult& r, const std::string& part) {
@@ -30,13 +38,14 @@ bool HasWarning(const MapBuildResult& r, const std::string& part) {
 
 TEST(MapBuild, NumbersTrailsAcrossFilesAndFiltersKinds) {
     MapBuildInput in = TwoPointInput();
+    in.waypointMarks = false;
     GpxData first;
-    first.paths = {Path(GpxPathKind::Track, {{127.0, 37.5, "입구"}, {127.01, 37.49, ""}}),
+    first.paths = {Path(GpxPathKind::Track, {Pt(127.0, 37.5, "입구"), Pt(127.01, 37.49, "")}),
                    Path(GpxPathKind::Track, {}),  // an empty track gets no number
-                   Path(GpxPathKind::Route, {{127.1, 37.3, ""}})};
-    first.waypoints = {{127.05, 37.45, "샘터"}, {127.06, 37.44, ""}};
+                   Path(GpxPathKind::Route, {Pt(127.1, 37.3, "")})};
+    first.waypoints = {Pt(127.05, 37.45, "샘터"), Pt(127.06, 37.44, "")};
     GpxData second;
-    second.paths = {Path(GpxPathKind::Track, {{127.15, 37.2, "정상"}})};
+    second.paths = {Path(GpxPathKind::Track, {Pt(127.15, 37.2, "정상")})};
     in.gpx = {first, second};
 
     MapBuildResult r = BuildMapContent(in);
@@ -87,8 +96,8 @@ TEST(MapBuild, LongAndForeignNamesAreCutWithAWarning) {
     for (int i = 0; i < 40; ++i) longName += "가";  // 80 CP949 bytes
     in.marks = {{longName, 127.05, 37.45, 1}};
     GpxData gpx;
-    gpx.paths = {Path(GpxPathKind::Track, {{127.0, 37.5, longName}, {127.0, 37.4, "아주 긴 꼭짓점 이름입니다 열다섯"},
-                                           {127.0, 37.3, "눈 \xF0\x9F\x98\x80"}})};
+    gpx.paths = {Path(GpxPathKind::Track, {Pt(127.0, 37.5, longName), Pt(127.0, 37.4, "아주 긴 꼭짓점 이름입니다 열다섯"),
+                                           Pt(127.0, 37.3, "눈 \xF0\x9F\x98\x80")})};
     in.gpx = {gpx};
     const MapBuildResult r = BuildMapContent(in);
     ASSERT_TRUE(r.ok);
@@ -121,6 +130,36 @@ TEST(MapBuild, WarnsWhenCalibrationIsNotNorthUp) {
     EXPECT_TRUE(HasWarning(r, "Point03"));
     // The widest pair now includes Point04, which lies beyond the picture.
     EXPECT_TRUE(HasWarning(r, "그림(400 x 800) 밖"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MapBuild, MirroredAndOffPictureReferencesAreSaidOnce) {
+    struct Case {
+        const char* legend;
+        CalibrationPoint second;
+        const char* warning;  // nullptr: none of the three
+    };
+    const Case cases[] = {
+        {"north up, east right", {300, 600, 127.2, 37.1, "기준점 2"}, nullptr},
+        {"upper point with the lower latitude", {300, 600, 127.2, 37.9, "기준점 2"}, "위아래로 뒤집힙니다"},
+        {"longitudes swapped", {300, 600, 126.8, 37.1, "기준점 2"}, "좌우로 뒤집힙니다"},
+        {"beyond the picture", {500, 600, 127.4, 37.1, "기준점 2"}, "기준점 2의 픽셀 (500, 600)"},
+    };
+    for (const Case& c : cases) {
+        MapBuildInput in = TwoPointInput();
+        in.calibration[1] = c.second;
+        const MapBuildResult r = BuildMapContent(in);
+        ASSERT_TRUE(r.ok) << c.legend;
+        for (const std::string& w : r.warnings) EXPECT_EQ(w.find("기준점 기준점"), std::string::npos) << w;
+        if (!c.warning) {
+            EXPECT_TRUE(r.warnings.empty()) << c.legend << ": " << r.warnings.front();
+        } else {
+            EXPECT_TRUE(HasWarning(r, c.warning)) << c.legend;
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include "core/cp949.h"
 #include "core/text.h"
+#include "support/goldens.h"
 #include "support/map_fixtures.h"
 
 namespace {
@@ -260,9 +261,9 @@ TEST(MapFile, ReadMapFileRefusesAnOversizedPictureBeforeReadingIt) {
     for (const Case& c : cases) {
         std::vector<std::uint8_t> bytes = SampleMapBytes();
         bytes.resize(kMapHeaderBytes + SampleBitmap().size());  // header and picture; marks and trails lie far off
-        PatchU32(bytes, 308, c.bitmapBytes);
-        PatchU32(bytes, 400, 0);
-        PatchU32(bytes, 420, 0);
+        PatchU32(bytes, map_layout::kBitmapBytes, c.bitmapBytes);
+        PatchU32(bytes, map_layout::kMarkCount, 0);
+        PatchU32(bytes, map_layout::kTrailPointCount, 0);
         if (c.width) PatchU32(bytes, kMapHeaderBytes + 18, static_cast<std::uint32_t>(c.width));
         if (c.height) PatchU32(bytes, kMapHeaderBytes + 22, static_cast<std::uint32_t>(c.height));
         bytes[kMapHeaderBytes] = static_cast<std::uint8_t>(c.firstByte);
@@ -349,7 +350,7 @@ TEST(MapFile, HandLaidOutFileReadsAtTheDocumentedOffsets) {
     EXPECT_TRUE(WriteMapFile(c) == expected);
 }
 
-// The fuzz seed corpus is these fixtures; VORNEKA_REGENERATE=1 rewrites it.
+// The fuzz seed corpus is these fixtures, rewritten by the goldens switch.
 TEST(MapFile, SeedCorpusMatchesTheFixtures) {
     const std::filesystem::path dir = std::filesystem::path(VORNEKA_SOURCE_DIR) / "fuzz/corpus/map_file";
     std::vector<std::pair<std::string, std::vector<std::uint8_t>>> files = {
@@ -360,7 +361,7 @@ TEST(MapFile, SeedCorpusMatchesTheFixtures) {
         for (char& ch : name) ch = ch == ' ' || ch == ',' ? '-' : ch;
         files.emplace_back(name + ".bex", d.bytes);
     }
-    const bool regenerate = std::getenv("VORNEKA_REGENERATE") != nullptr;
+    const bool regenerate = RegeneratingGoldens();
     for (const auto& [name, bytes] : files) {
         const std::string path = (dir / name).string();
         if (regenerate) {
@@ -372,6 +373,6 @@ TEST(MapFile, SeedCorpusMatchesTheFixtures) {
         const std::size_t n = std::fread(stored.data(), 1, stored.size(), f);
         std::fclose(f);
         stored.resize(n);
-        EXPECT_EQ(stored, bytes) << name << " differs: run with VORNEKA_REGENERATE=1";
+        EXPECT_EQ(stored, bytes) << name << " differs: run with VORNEKA_REGENERATE_GOLDENS=1";
     }
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 
 #include "map/map_file.h"
@@ -81,6 +83,58 @@ TEST(BmpInfo, ReadsHeaderKinds) {
     bmp[0] = 'X';
     EXPECT_FALSE(ReadBmpInfo(bmp).valid);
     EXPECT_FALSE(ReadBmpInfo({}).valid);
+}
+
+}  // namespace
+
+namespace {
+
+// What overwritten trail records show: each kind of damage on its own, and
+// all at once from random bytes.
+TEST(MapReport, DamagedTrailAndMarkRecordsAreReported) {
+    const std::size_t trails = SampleMapBytes().size() - 5 * kTrailRecordBytes;
+    const std::size_t marks = trails - 3 * kMapMarkBytes;
+    auto patchDouble = [](std::vector<std::uint8_t>& b, std::size_t at, double v) {
+        std::memcpy(&b[at], &v, sizeof v);
+    };
+    struct Case {
+        const char* legend;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"a name that is not CP949", [&](auto& b) { b[trails + kTrailRecordBytes + 24] = 0x80, b[trails + kTrailRecordBytes + 25] = 0x41; },
+         "올바른 CP949가 아닌 이름이 1개 있습니다 (처음: 꼭짓점 2)"},
+        {"a control character in a mark name", [&](auto& b) { b[marks + kMapMarkBytes] = 0x07; },
+         "올바른 CP949가 아닌 이름이 1개 있습니다 (처음: 지명 2)"},
+        {"an absurd trail number", [&](auto& b) { PatchU32(b, trails + 3 * kTrailRecordBytes + 16, 818794469u); },
+         "터무니없이 큰 꼭짓점이 1개 있습니다 (처음: 818794469)"},
+        {"a vertex beyond the world", [&](auto& b) { patchDouble(b, trails + 2 * kTrailRecordBytes, 1e200); },
+         "멀리 벗어난 등산로 꼭짓점이 1개 있습니다 (처음: 3번)"},
+        {"a vertex near 0, 0", [&](auto& b) { patchDouble(b, trails + 8, 1e-300); patchDouble(b, trails, 3.5e-310); },
+         "멀리 벗어난 등산로 꼭짓점이 1개 있습니다 (처음: 1번)"},
+        {"a mark far away", [&](auto& b) { patchDouble(b, marks + 2 * kMapMarkBytes + 72, -45.0); },
+         "멀리 벗어난 지명이 1개 있습니다 (처음: 3번)"},
+        {"a trail in two pieces", [&](auto& b) { PatchU32(b, trails + 4 * kTrailRecordBytes + 16, 7); PatchU32(b, trails + 2 * kTrailRecordBytes + 16, 9); },
+         "이어지지 않고 떨어진 곳에 또 나오는 등산로가 있습니다 (1번 끊김, 등산로 7)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bytes = SampleMapBytes();
+        c.damage(bytes);
+        const MapReport r = DescribeMapFile(bytes);
+        EXPECT_FALSE(r.ok) << c.legend;
+        EXPECT_NE(Joined(r.problems).find(c.problem), std::string::npos) << c.legend << ": " << Joined(r.problems);
+    }
+
+    std::vector<std::uint8_t> bytes = SampleMapBytes();
+    std::uint32_t state = 12345;  // a fixed linear congruential sequence
+    for (std::size_t i = trails; i < bytes.size(); ++i) {
+        state = state * 1103515245u + 12345u;
+        bytes[i] = static_cast<std::uint8_t>(state >> 16);
+    }
+    const MapReport r = DescribeMapFile(bytes);
+    EXPECT_FALSE(r.ok);
+    EXPECT_GE(r.problems.size(), 2u) << Joined(r.problems);
 }
 
 }  // namespace

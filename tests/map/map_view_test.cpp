@@ -355,12 +355,12 @@ TEST(MapView, KeptTrackAndTrailLengthsFollowTheStores) {
     // A new map with fewer trail vertices.
     ResetStoreCount(scene.hike.stores.trailPoints);
     scene.AddTrailPoint(MapScene::Lon(10), MapScene::Lat(40), 8);
-    scene.AddTrailPoint(MapScene::Lon(15), MapScene::Lat(40), 8);  // about 440 m
+    // 0.005 degree of longitude at latitude 37.6595:
+    // 2 x 6370000 x asin(cos 37.6595 x sin 0.0025) = 440.07 m.
+    scene.AddTrailPoint(MapScene::Lon(15), MapScene::Lat(40), 8);
     const Lines shorter = CallsOf(scene.Paint(), "ExtTextOut");
     ASSERT_FALSE(shorter.empty());
-    const double metres = GeoDistance(MapScene::Lon(15), MapScene::Lon(10), MapScene::Lat(40), MapScene::Lat(40), 0, 0);
-    EXPECT_EQ(shorter.front(), FormatC("ExtTextOut 18,34 \"%0.2fkm\" color=0x00000000 bk=transparent",
-                                       static_cast<double>(static_cast<float>(metres) * 0.001f)));
+    EXPECT_EQ(shorter.front(), "ExtTextOut 18,34 \"0.44km\" color=0x00000000 bk=transparent");
 }
 
 // The kept tracks hold their window positions less the view's origin for

@@ -2,7 +2,7 @@
 // files they are checked against.
 //
 // Goldens live in tests/data/screens/NAME.golden, one recorded drawing call
-// a line. VORNEKA_REGENERATE_GOLDENS=1 rewrites them from the current code.
+// a line, rewritten by the switch of tests/support/goldens.h.
 #pragma once
 
 #include <cmath>
@@ -15,6 +15,8 @@
 #include "core/records.h"
 #include "core/text.h"
 #include "geo/distance.h"
+#include "tests/support/files.h"
+#include "tests/support/goldens.h"
 
 namespace screens_test {
 
@@ -86,14 +88,11 @@ inline std::string GoldenPath(const std::string& name) {
 
 // The golden's lines; regenerates it first when asked to.
 inline std::vector<std::string> Golden(const std::string& name, const std::vector<std::string>& actual) {
-    if (const char* regenerate = std::getenv("VORNEKA_REGENERATE_GOLDENS"); regenerate && *regenerate == '1') {
+    if (RegeneratingGoldens()) {
         std::ofstream out(GoldenPath(name), std::ios::binary);
         for (const std::string& line : actual) out << line << '\n';
     }
-    std::ifstream in(GoldenPath(name), std::ios::binary);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return ReadLines(GoldenPath(name));
 }
 #endif
 

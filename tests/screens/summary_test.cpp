@@ -202,15 +202,15 @@ TEST(SummaryPage, FillsItsListAndPaintsItsTitle) {
     std::vector<std::u16string> listed;
     std::vector<std::string> drawn;
     backend.SetDialogDriver([&](WindowHandle dialog, int templateId) {
-        EXPECT_EQ(templateId, kSummaryTemplateId);
+        EXPECT_EQ(templateId, kListPageTemplateId);
         EXPECT_TRUE(backend.DialogIsFullScreen(dialog));
-        for (int i = 0; i < ListGetCount(dialog, kSummaryListId); ++i)
-            listed.push_back(ListGetText(dialog, kSummaryListId, i));
+        for (int i = 0; i < ListGetCount(dialog, kListPageListId); ++i)
+            listed.push_back(ListGetText(dialog, kListPageListId, i));
         backend.SendDialogMessage(dialog, SimpleMessage(MessageKind::Paint));
         drawn = backend.TakeDrawing(dialog);
         backend.SendDialogCommand(dialog, kIdOk);
     });
-    EXPECT_EQ(DialogBox(kSummaryTemplateId, nullptr,
+    EXPECT_EQ(DialogBox(kListPageTemplateId, nullptr,
                         [&](WindowHandle d, const Message& m) { return SummaryPageProc(d, m, sources); }),
               kIdOk);
     ASSERT_EQ(listed.size(), 16u);

@@ -1,7 +1,9 @@
 #include "support/map_fixtures.h"
 
+#include "core/bytes.h"
 #include "core/cp949.h"
 #include "map/map_file.h"
+#include "support/bmp_variants.h"
 
 const std::vector<std::uint8_t>& SampleBitmap() {
     static const std::vector<std::uint8_t> bitmap =
@@ -51,8 +53,17 @@ std::vector<std::uint8_t> OtherMapBytes() {
     return WriteMapFile(c);
 }
 
+std::vector<std::uint8_t> WalkMapBytes() {
+    const std::vector<std::uint8_t> bitmap = BmpVariants(64, 64).front().bytes;
+    MapFileContent c;
+    c.ref1PixelX = 0, c.ref1PixelY = 0, c.ref1Lon = 126.9, c.ref1Lat = 37.6;
+    c.ref2PixelX = 63, c.ref2PixelY = 63, c.ref2Lon = 127.0, c.ref2Lat = 37.5;
+    c.bitmap = bitmap;
+    return WriteMapFile(c);
+}
+
 void PatchU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    StoreLe32(&bytes.at(offset + 3) - 3, value);
 }
 
 std::vector<DamagedMap> DamagedMaps() {
@@ -72,14 +83,19 @@ std::vector<DamagedMap> DamagedMaps() {
     add("cut inside the bitmap", MapFileResult::ReadError, [](auto& b) { b.resize(kMapHeaderBytes + 10); });
     add("cut inside the marks", MapFileResult::ReadError, [&](auto& b) { b.resize(marksEnd - 1); });
     add("cut inside the trails", MapFileResult::ReadError, [](auto& b) { b.pop_back(); });
-    add("markCount 4294967295", MapFileResult::ReadError, [](auto& b) { PatchU32(b, 400, 0xFFFFFFFFu); });
-    add("trailPointCount 4294967295", MapFileResult::ReadError, [](auto& b) { PatchU32(b, 420, 0xFFFFFFFFu); });
-    add("bitmapBytes beyond the end", MapFileResult::ReadError, [](auto& b) { PatchU32(b, 308, 0xFFFFFFF0u); });
-    add("reference points share pixel x", MapFileResult::BadReferencePoints, [](auto& b) { PatchU32(b, 320, 100); });
-    add("reference points share pixel y", MapFileResult::BadReferencePoints, [](auto& b) { PatchU32(b, 324, 200); });
+    add("markCount 4294967295", MapFileResult::ReadError,
+        [](auto& b) { PatchU32(b, map_layout::kMarkCount, 0xFFFFFFFFu); });
+    add("trailPointCount 4294967295", MapFileResult::ReadError,
+        [](auto& b) { PatchU32(b, map_layout::kTrailPointCount, 0xFFFFFFFFu); });
+    add("bitmapBytes beyond the end", MapFileResult::ReadError,
+        [](auto& b) { PatchU32(b, map_layout::kBitmapBytes, 0xFFFFFFF0u); });
+    add("reference points share pixel x", MapFileResult::BadReferencePoints,
+        [](auto& b) { PatchU32(b, map_layout::kRef2PixelX, 100); });
+    add("reference points share pixel y", MapFileResult::BadReferencePoints,
+        [](auto& b) { PatchU32(b, map_layout::kRef2PixelY, 200); });
     add("reference points share a longitude", MapFileResult::BadReferencePoints,
-        [](auto& b) { std::copy(b.begin() + 328, b.begin() + 336, b.begin() + 344); });
+        [](auto& b) { std::copy_n(b.begin() + map_layout::kRef1Lon, 8, b.begin() + map_layout::kRef2Lon); });
     add("reference latitude NaN", MapFileResult::BadReferencePoints,
-        [](auto& b) { PatchU32(b, 336, 0); PatchU32(b, 340, 0x7FF80000u); });
+        [](auto& b) { PatchU32(b, map_layout::kRef1Lat, 0); PatchU32(b, map_layout::kRef1Lat + 4, 0x7FF80000u); });
     return maps;
 }

@@ -23,6 +23,11 @@ const std::vector<std::uint8_t>& SampleBitmap();
 // and (50, 40) <-> (128.5, 37.6), one mark, no trails.
 std::vector<std::uint8_t> OtherMapBytes();
 
+// A 64 x 64 map whose corners lie at (126.9, 37.6) and (127.0, 37.5), with
+// the first of the BMP variants as its picture: the ground the walking
+// receiver of the end-to-end tests walks on.
+std::vector<std::uint8_t> WalkMapBytes();
+
 // Damaged variants of the sample, each with the result a load must give.
 struct DamagedMap {
     const char* legend;

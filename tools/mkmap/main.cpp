@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 
 #include <cerrno>
 #include <cstdio>
@@ -31,8 +32,8 @@
 #include <unistd.h>
 
 #include "core/text.h"
-#include "map/gpx_trails.h"
 #include "map/maker/calibration.h"
+#include "map/maker/gpx.h"
 #include "map/maker/import_text.h"
 #include "map/maker/map_build.h"
 #include "map/maker/map_report.h"
@@ -54,7 +55,8 @@ const char kUsage[] =
     "  vorneka-mkmap --info 지도.bex\n"
     "\n"
     "지도 그림과 두 기준점으로 Vorneka 지도 파일(.bex)을 만듭니다.\n"
-    "  --image 파일        지도 그림 (PNG, JPEG, BMP, TIFF 등). 파일 안에는 24비트 BMP로 들어갑니다.\n"
+    "  --image 파일        지도 그림 (PNG, JPEG, BMP, TIFF 등). 파일 안에는 BMP로 들어갑니다\n"
+    "                      (기본 24비트, --colors 256이면 8비트).\n"
     "  --ref1 X,Y,경도,위도  기준점 1: 그림의 픽셀 x, y (왼쪽 위가 0, 0)와 그곳의 경도, 위도(십진 도)\n"
     "  --ref2 X,Y,경도,위도  기준점 2 (기준점 1과 x, y, 경도, 위도가 모두 달라야 합니다)\n"
     "  --ozi 파일          OziExplorer 보정 파일(.map)의 기준점을 씁니다. --image가 없으면\n"
@@ -63,12 +65,22 @@ const char kUsage[] =
     "  --gpx 파일          GPX의 트랙과 경로를 등산로로 넣습니다 (여러 번 쓸 수 있음).\n"
     "                      트랙/경로마다 등산로 번호 하나, 이름 있는 점은 이름 있는 꼭짓점이 됩니다.\n"
     "  --gpx-only tracks|routes  GPX에서 트랙만 또는 경로만 씁니다.\n"
-    "  --waypoint-marks    GPX의 웨이포인트(wpt)도 지명으로 넣습니다.\n"
+    "  --no-waypoint-marks GPX의 웨이포인트(wpt)를 지명으로 넣지 않습니다 (기본: 이름 있는 wpt는 지명).\n"
+    "  --colors 256        그림을 256색 팔레트의 8비트 BMP로 넣습니다 (24비트의 약 1/3 크기).\n"
     "  -o, --output 파일   만들 지도 파일\n"
     "  --info 파일         지도 파일에 무엇이 들어 있는지, 손상되었으면 무엇이 잘못인지 보여줍니다.\n"
     "  -h, --help          이 도움말\n"
     "\n"
     "이름은 UTF-8로 읽어 지도 파일에는 CP949로 씁니다.\n";
+
+// From this size on, the maker says how large the map file is against its picture.
+constexpr std::size_t kLargeMapFileBytes = 16u << 20;
+
+std::string ByteSize(std::uintmax_t bytes) {
+    if (bytes >= (1u << 20)) return FormatC("%.1f MB", static_cast<double>(bytes) / (1 << 20));
+    if (bytes >= (1u << 10)) return FormatC("%.0f KB", static_cast<double>(bytes) / (1 << 10));
+    return FormatC("%ju바이트", bytes);
+}
 
 void Error(const std::string& text) { std::fprintf(stderr, "vorneka-mkmap: %s\n", text.c_str()); }
 void Warn(const std::string& text) { std::fprintf(stderr, "vorneka-mkmap: 주의: %s\n", text.c_str()); }
@@ -152,7 +164,8 @@ struct Options {
     std::string image, ozi, marks, output, info;
     std::vector<std::string> gpx;
     std::optional<CalibrationPoint> ref1, ref2;
-    bool useTracks = true, useRoutes = true, waypointMarks = false;
+    bool useTracks = true, useRoutes = true, waypointMarks = true;
+    bool palette = false;  // --colors 256
 };
 
 // Returns -1 to go on, otherwise the exit status.
@@ -188,8 +201,17 @@ int ParseArguments(int argc, char** argv, Options& o) {
             }
             o.useTracks = v == "tracks";
             o.useRoutes = v == "routes";
-        } else if (arg == "--waypoint-marks") {
+        } else if (arg == "--waypoint-marks") {  // the default now; still accepted
             o.waypointMarks = true;
+        } else if (arg == "--no-waypoint-marks") {
+            o.waypointMarks = false;
+        } else if (arg == "--colors") {
+            if (!value(v)) return kExitUsage;
+            if (v != "256" && v != "24bit") {
+                Error("--colors 에는 256 (8비트 팔레트) 또는 24bit를 씁니다.");
+                return kExitUsage;
+            }
+            o.palette = v == "256";
         } else if (arg == "--ref1" || arg == "--ref2") {
             if (!value(v)) return kExitUsage;
             auto ref = ParseReference(v, arg == "--ref1" ? "기준점 1" : "기준점 2");
@@ -275,6 +297,25 @@ std::vector<std::uint8_t> ToBmp(const QImage& source) {
         auto over = [a](int c) { return static_cast<std::uint32_t>((c * a + 255 * (255 - a) + 127) / 255); };
         return over(qRed(p)) << 16 | over(qGreen(p)) << 8 | over(qBlue(p));
     });
+}
+
+// The picture as an 8-bit BMP of at most 256 colours chosen by Qt's own
+// colour reduction (exact for a picture of few colours, a dithered colour
+// cube otherwise), transparent parts on white.
+std::vector<std::uint8_t> ToPaletteBmp(const QImage& source) {
+    QImage flat(source.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, source);
+    }
+    const QImage indexed = flat.convertToFormat(QImage::Format_Indexed8, Qt::AutoColor | Qt::DiffuseDither);
+    flat = QImage();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!indexed.save(&buffer, "BMP")) return {};
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
 // Whether Qt decodes the embedded picture, as the program will.
@@ -374,14 +415,30 @@ int MakeMap(Options& o) {
         input.marks = std::move(marks.marks);
     }
     for (const std::string& path : o.gpx) {
-        std::vector<std::uint8_t> bytes;
-        if (!ReadWholeFile(path, bytes)) return kExitFailed;
-        GpxResult gpx = ParseGpx(bytes);
-        if (!gpx.ok) {
-            Error(path + ": " + gpx.error);
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) {
+            Error(path + ": 파일이 없거나 보통 파일이 아닙니다.");
             return kExitFailed;
         }
-        input.gpx.push_back(std::move(gpx.data));
+        GpxData data;
+        GpxPath open;
+        GpxSink sink;
+        sink.pathStart = [&](GpxPathKind kind) {
+            open = GpxPath{};
+            open.kind = kind;
+        };
+        sink.pathPoint = [&](const GpxPoint& point) { open.points.push_back(point); };
+        sink.pathEnd = [&](std::string_view name) {
+            open.name = name;
+            data.paths.push_back(std::move(open));
+        };
+        sink.waypoint = [&](const GpxPoint& point) { data.waypoints.push_back(point); };
+        const std::string error = ReadGpxFile(path, sink);
+        if (!error.empty()) {
+            Error(path + ": " + error);
+            return kExitFailed;
+        }
+        input.gpx.push_back(std::move(data));
     }
     input.useTracks = o.useTracks;
     input.useRoutes = o.useRoutes;
@@ -399,8 +456,12 @@ int MakeMap(Options& o) {
     for (const std::string& w : built.warnings) Warn(w);
     if (!o.gpx.empty() && built.trailCount == 0) Warn("GPX 파일에 등산로로 쓸 트랙이나 경로가 없습니다.");
 
-    const std::vector<std::uint8_t> bmp = ToBmp(image);
+    const std::vector<std::uint8_t> bmp = o.palette ? ToPaletteBmp(image) : ToBmp(image);
     image = QImage();
+    if (bmp.empty()) {
+        Error("그림을 BMP로 만들 수 없습니다. 파일을 쓰지 않았습니다.");
+        return kExitFailed;
+    }
     built.content.bitmap = bmp;
     const std::vector<std::uint8_t> file = WriteMapFile(built.content);
 
@@ -410,6 +471,15 @@ int MakeMap(Options& o) {
         Error("만든 지도 파일을 다시 읽을 수 없습니다. 파일을 쓰지 않았습니다.");
         return kExitFailed;
     }
+    // A small compressed picture becomes a large bitmap: say so before the user wonders.
+    std::error_code sizeError;
+    const std::uintmax_t pictureBytes = std::filesystem::file_size(o.image.empty() ? o.ozi : o.image, sizeError);
+    if (file.size() >= kLargeMapFileBytes && !sizeError && file.size() > 4 * pictureBytes)
+        Warn(FormatC("지도 파일이 %s로 그림 파일(%s)의 %.0f배입니다: 그림은 압축하지 않은 %s BMP로 들어갑니다.%s",
+                     ByteSize(file.size()).c_str(), ByteSize(pictureBytes).c_str(),
+                     static_cast<double>(file.size()) / static_cast<double>(std::max<std::uintmax_t>(pictureBytes, 1)),
+                     o.palette ? "8비트" : "24비트",
+                     o.palette ? "" : " --colors 256이면 약 1/3 크기입니다."));
     if (!SaveFileBytes(o.output, file)) {
         Error(o.output + ": 쓸 수 없습니다.");
         return kExitFailed;

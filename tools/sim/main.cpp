@@ -2,6 +2,7 @@
 // It plays an NMEA log, or sends GGA, GSA, GSV and RMC at a given rate along
 // a track file, a GPX track or a straight walk.
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -45,7 +46,8 @@ constexpr const char* kUsage =
     "  --start TIME       첫 위치의 UTC 시각 \"YYYY-MM-DD HH:MM:SS\" (기본: 궤적의 시각, 없으면 지금)\n"
     "  --pty DIR          가상 단말을 만들어 DIR/COM1: 로 연결하고 그리로 보냄\n"
     "  --port NAME        --pty 의 연결 이름 (COM1: .. COM9:, 기본: COM1:)\n"
-    "  --drain-timeout S  끝난 뒤 읽는 쪽이 다 읽기를 기다리는 초 (기본: 30)\n";
+    "  --drain-timeout S  끝난 뒤 읽는 쪽이 다 읽기를 기다리는 초 (기본: 30). 가상 단말을 이만큼\n"
+    "                     아무도 읽지 않으면 읽는 쪽이 없는 것으로 보고 끝냅니다.\n";
 
 std::atomic<bool> gStop{false};
 void OnStop(int) { gStop.store(true); }
@@ -71,16 +73,32 @@ bool ReadAll(const std::string& path, std::string& bytes) {
     return !in.bad();
 }
 
-bool WriteAllBytes(int fd, std::string_view bytes) {
-    while (!bytes.empty() && !gStop.load()) {
+enum class Sent : std::uint8_t { All, ReaderGone, Failed, Stopped };
+
+// Writes every byte. A pseudo-terminal is written without blocking: when
+// nothing has been taken for `stallSeconds`, the reader has gone (or never
+// came), and the simulator ends rather than wait in a write for ever. A
+// closed pipe or terminal is a reader that has gone too.
+Sent WriteAllBytes(int fd, std::string_view bytes, double stallSeconds) {
+    auto lastProgress = std::chrono::steady_clock::now();
+    const auto stall = std::chrono::duration<double>(stallSeconds);
+    while (!bytes.empty()) {
+        if (gStop.load()) return Sent::Stopped;
         const ssize_t done = ::write(fd, bytes.data(), bytes.size());
         if (done > 0) {
             bytes.remove_prefix(static_cast<std::size_t>(done));
+            lastProgress = std::chrono::steady_clock::now();
+        } else if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (std::chrono::steady_clock::now() - lastProgress >= stall) return Sent::ReaderGone;
+            pollfd wait{fd, POLLOUT, 0};
+            ::poll(&wait, 1, 100);
+        } else if (done < 0 && (errno == EPIPE || errno == EIO)) {
+            return Sent::ReaderGone;
         } else if (done < 0 && errno != EINTR) {
-            return false;
+            return Sent::Failed;
         }
     }
-    return bytes.empty();
+    return Sent::All;
 }
 
 // Degrees and metres between two nearby points (equirectangular).
@@ -122,6 +140,8 @@ struct Output {
             link.clear();
             return false;
         }
+        // Writes must never block: see WriteAllBytes.
+        ::fcntl(masterFd, F_SETFL, ::fcntl(masterFd, F_GETFL) | O_NONBLOCK);
         fd = masterFd;
         std::fprintf(stderr, "vorneka-sim: %s -> %s\n", std::filesystem::path(link).c_str(), terminal);
         return true;
@@ -288,7 +308,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     Pacer pacer{fast, rate, std::chrono::steady_clock::now()};
+    Sent sent = Sent::All;
     bool ok = true;
+    const auto send = [&](std::string_view text) {
+        sent = WriteAllBytes(out.fd, text, drainTimeout);
+        return sent == Sent::All;
+    };
 
     if (!walk && format == "nmea") {
         // A log is sent as it is; each RMC line ends one epoch of the pace.
@@ -299,7 +324,7 @@ int main(int argc, char** argv) {
             const std::size_t end = bytes.find('\n', at);
             const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
             const std::string_view line(bytes.data() + at, next - at);
-            ok = WriteAllBytes(out.fd, line);
+            ok = send(line);
             at = next;
             if (line.find("RMC,") != std::string_view::npos) pacer.WaitFor(++epoch);
             progress.Update(at);
@@ -349,13 +374,17 @@ int main(int argc, char** argv) {
             if (sentences.gsa) epoch += SynthGsa(fix);
             if (sentences.gsv) epoch += SynthGsv(fix);
             if (sentences.rmc) epoch += SynthRmc(fix);
-            ok = WriteAllBytes(out.fd, epoch);
+            ok = send(epoch);
             progress.Update(k);
         }
         progress.Done();
     }
     if (ok && !gStop.load()) out.Drain(drainTimeout);
-    if (!ok && !gStop.load()) {
+    if (sent == Sent::ReaderGone) {
+        std::fprintf(stderr, "vorneka-sim: 읽는 쪽이 없어 (%g초 동안 읽지 않음) 보내기를 끝냅니다.\n", drainTimeout);
+        return 0;
+    }
+    if (sent == Sent::Failed) {
         std::fprintf(stderr, "vorneka-sim: 보내기 실패: %s\n", std::strerror(errno));
         return 1;
     }

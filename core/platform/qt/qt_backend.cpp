@@ -34,16 +34,3 @@ QFont UiFont(int pixelHeight) { return MakeUiFont(pixelHeight); }
 
 QWidget* QtMainFrame() { return gQt ? gQt->Frame() : nullptr; }
 WindowHandle QtTopDialog() { return gQt ? gQt->TopDialog() : nullptr; }
-
-#if defined(__SANITIZE_THREAD__)
-// Qt's libraries are not built for the thread checker: their own locking is
-// invisible to it, so the allocations and copies they make on their pooled
-// threads are taken as they are. The program's code stays fully checked.
-extern "C" const char* __tsan_default_suppressions() {
-    return "called_from_lib:libQt6Core.so.6\n"
-           "called_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libQt6Widgets.so.6\n"
-           "called_from_lib:libQt6Network.so.6\n"
-           "called_from_lib:libQt6Multimedia.so.6\n";
-}
-#endif

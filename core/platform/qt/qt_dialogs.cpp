@@ -214,8 +214,27 @@ int QtBackend::RunDialog(int templateId, WindowHandle, DialogProc proc) {
         }
         panel->show();
         panel->raise();
-        for (auto& [id, entry] : w->controls) {
-            if (entry.kind == ControlKind::DefaultButton && entry.widget && !QApplication::focusWidget()) entry.widget->setFocus();
+        // The focus starts on the first control that takes it, in template
+        // order, unless the dialog's own set-up put it somewhere: a name can be
+        // typed at once, and Return works before any tap. A dialog without
+        // such a control takes the keys itself, so none reach the map below.
+        // List boxes are passed over: a Qt list given the focus makes its first
+        // line current, which would arrive as the user's choice.
+        if (!panel->isAncestorOf(QApplication::focusWidget())) {
+            QWidget* first = body;
+            for (const ControlTemplate& c : t->controls) {
+                const auto found = w->controls.find(c.id);
+                if ((c.style & kStyleTabStop) == 0 || c.kind == ControlKind::ListBox || found == w->controls.end() ||
+                    !found->second.widget) {
+                    continue;
+                }
+                QWidget* control = found->second.widget;
+                if (control->isEnabled() && control->focusPolicy() != Qt::NoFocus) {
+                    first = control;
+                    break;
+                }
+            }
+            first->setFocus();
         }
         InvalidateRect(w, true);
         QEventLoop loop;

@@ -257,6 +257,22 @@ void SurfaceWidget::Stylus(MessageKind kind, QMouseEvent* e) {
 }
 
 void SurfaceWidget::keyPressEvent(QKeyEvent* e) {
+    // In a dialog Return presses the default button and Escape cancels, as the
+    // device's dialog manager does; the controls pass both keys on to here.
+    if (window_->isDialog && window_->dialogTemplate) {
+        int command = 0;
+        if (e->key() == Qt::Key_Escape) command = kIdCancel;
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            for (const ControlTemplate& c : window_->dialogTemplate->controls) {
+                if (c.kind == ControlKind::DefaultButton) command = c.id;
+            }
+        }
+        if (command != 0) {
+            e->accept();
+            gQt->Notify(window_, command, kNotifyClicked);
+            return;
+        }
+    }
     int key = kKeyOther;
     switch (e->key()) {
         case Qt::Key_Left: key = kKeyLeft; break;

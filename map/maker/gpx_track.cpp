@@ -1,0 +1,252 @@
+#include "map/maker/gpx_track.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/calendar.h"
+#include "core/cp949.h"
+#include "core/text.h"
+#include "gps/sim/nmea_synth.h"
+#include "gps/track_format.h"
+#include "map/maker/import_text.h"
+
+namespace {
+
+constexpr std::int64_t kLocalOffsetMillis = 9LL * 3600 * 1000;  // track files hold UTC + 9 hours
+
+bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
+    if (at + count > text.size()) return false;
+    value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+// "YYYY-MM-DD" and "hh:mm:ss" of local time as UTC milliseconds; -1 for the
+// placeholder of a point without time (kNoGpxTime); false when either is not a date or time.
+bool ReadLocalTime(std::string_view date, std::string_view time, std::int64_t& utcMillis) {
+    if (date == kNoDate && time == kNoTime) {
+        utcMillis = kNoGpxTime;
+        return true;
+    }
+    int y, mo, d, h, mi, s;
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !Digits(date, 0, 4, y) || !Digits(date, 5, 2, mo) ||
+        !Digits(date, 8, 2, d) || time.size() != 8 || time[2] != ':' || time[5] != ':' || !Digits(time, 0, 2, h) ||
+        !Digits(time, 3, 2, mi) || !Digits(time, 6, 2, s))
+        return false;
+    if (y < 1 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return false;
+    utcMillis = MillisFromUtc(y, mo, d, h, mi, s) - kLocalOffsetMillis;
+    return true;
+}
+
+bool Position(std::string_view lonText, std::string_view latText, GpxPoint& point) {
+    const auto lon = ParseStrictDouble(lonText), lat = ParseStrictDouble(latText);
+    if (!lon || !lat || std::fabs(*lon) > 180 || std::fabs(*lat) > 90) return false;
+    point.lon = *lon;
+    point.lat = *lat;
+    return true;
+}
+
+void PutDigits(char* at, int value, int count) {
+    for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
+}
+
+// ",YYYY-MM-DD,hh:mm:ss" of local time, or of the placeholders for a point
+// without time or with one the four digits of a year cannot hold.
+void AppendLocalTime(std::string& out, std::int64_t utcMillis) {
+    const UtcTime t = UtcFromMillis(utcMillis == kNoGpxTime ? 0 : utcMillis + kLocalOffsetMillis);
+    if (utcMillis == kNoGpxTime || t.year > 9999) {
+        out += ',';
+        out += kNoDate;
+        out += ',';
+        out += kNoTime;
+        return;
+    }
+    char text[] = ",YYYY-MM-DD,hh:mm:ss";  // filled in place: one append
+    PutDigits(text + 1, t.year, 4);
+    PutDigits(text + 6, t.month, 2);
+    PutDigits(text + 9, t.day, 2);
+    PutDigits(text + 12, t.hour, 2);
+    PutDigits(text + 15, t.minute, 2);
+    PutDigits(text + 18, t.second, 2);
+    out.append(text, sizeof text - 1);
+}
+
+float Altitude(const GpxPoint& point) {
+    return point.elevation ? static_cast<float>(*point.elevation) : 0.0f;
+}
+
+}  // namespace
+
+void TrackLineSplitter::Take(std::string_view line, const LineFn& fn) {
+    if (const void* nul = std::memchr(line.data(), 0, line.size()))
+        line = line.substr(0, static_cast<std::size_t>(static_cast<const char*>(nul) - line.data()));
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    fn(line);
+}
+
+void TrackLineSplitter::Feed(std::string_view bytes, const LineFn& fn) {
+    while (!bytes.empty()) {
+        const std::size_t end = bytes.find('\n');
+        const std::string_view piece = bytes.substr(0, end);
+        if (end != std::string_view::npos && partialLength_ == 0) {
+            Take(piece.substr(0, std::min(piece.size(), kLineLimit)), fn);
+        } else {
+            if (partial_.size() < kLineLimit) partial_.append(piece.substr(0, kLineLimit - partial_.size()));
+            partialLength_ += piece.size();
+            if (end != std::string_view::npos) {
+                Take(partial_, fn);
+                partial_.clear();
+                partialLength_ = 0;
+            }
+        }
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    }
+}
+
+void TrackLineSplitter::Finish(const LineFn& fn) {
+    if (partialLength_ > 0) Take(partial_, fn);
+    partial_.clear();
+    partialLength_ = 0;
+}
+
+bool IsTrackFileFirstLine(std::string_view line) { return line.find(kTrackFileMark) != std::string_view::npos; }
+
+TrackLineKind ReadTrackLineForGpx(std::string_view line, GpxPoint& point) {
+    if (line.empty() || (line[0] != 't' && line[0] != 'p')) return TrackLineKind::Other;
+    const bool track = line[0] == 't';
+    FieldSplitter split(line);
+    std::string_view f[7];
+    int got = 0;
+    while (got < 7 && split.Next(f[got])) ++got;
+    if (got < (track ? 6 : 7)) return TrackLineKind::Damaged;
+    if (!Position(f[1], f[2], point) || !ReadLocalTime(f[3], f[4], point.utcMillis)) return TrackLineKind::Damaged;
+    const auto altitude = ParseStrictDouble(f[5]);
+    if (!altitude) return TrackLineKind::Damaged;
+    point.elevation = *altitude;
+    point.hdop.reset();
+    if (track) {
+        point.name.clear();
+        return TrackLineKind::TrackPoint;
+    }
+    point.name = Utf8FromCp949(TrimBlanks(f[6]));
+    return TrackLineKind::Waypoint;
+}
+
+std::string ExportTrackToGpx(const std::function<bool(const TrackPieceFn&)>& readPass,
+                             const std::function<void(std::string_view)>& write, std::string_view trackName,
+                             TrackExportCounts& counts) {
+    write(GpxDocumentStart("vorneka-gpx"));
+    bool first = true, refused = false;
+    GpxPoint point;
+    std::string element;
+    for (const bool waypoints : {true, false}) {
+        if (!waypoints) write(GpxTrackStart(trackName));
+        TrackLineSplitter lines;
+        const TrackLineSplitter::LineFn take = [&](std::string_view line) {
+            if (first) {
+                first = false;
+                refused = !IsTrackFileFirstLine(line);
+            }
+            if (refused) return;
+            // Each pass reads only the lines it writes.
+            if (line.empty() || line[0] != (waypoints ? 'p' : 't')) return;
+            const TrackLineKind kind = ReadTrackLineForGpx(line, point);
+            if (kind == TrackLineKind::Damaged) {
+                ++counts.damagedLines;
+                return;
+            }
+            element.clear();
+            AppendGpxPointElement(element, waypoints ? "wpt" : "trkpt", point, waypoints ? "  " : "      ");
+            write(element);
+            ++(waypoints ? counts.waypoints : counts.trackPoints);
+        };
+        if (!readPass([&](std::string_view bytes) {
+                if (!refused) lines.Feed(bytes, take);
+            }))
+            return "파일을 읽는 중 오류가 났습니다.";
+        lines.Finish(take);
+        if (refused) return "Vorneka 파일이 아닙니다 (첫 줄에 \"Vorneka Version 1.0\"이 없습니다).";
+    }
+    write(GpxTrackEnd());
+    write(GpxDocumentEnd());
+    return {};
+}
+
+std::string ExportTrackBytes(std::string_view bytes, std::string_view trackName, std::string& gpx,
+                             TrackExportCounts& counts) {
+    gpx.clear();
+    const std::string error = ExportTrackToGpx(
+        [&](const TrackPieceFn& take) {
+            take(bytes);
+            return true;
+        },
+        [&](std::string_view text) { gpx += text; }, trackName, counts);
+    if (!error.empty()) gpx.clear();
+    return error;
+}
+
+void AppendTrackLineOfGpxPoint(std::string& out, const GpxPoint& point) {
+    // "t,%10.6f,%9.6f,%s,%s,%0.1f,%0.1f\n", altitude and HDOP as floats.
+    out += "t,";
+    AppendFixed(out, point.lon, 6, 10);
+    out += ',';
+    AppendFixed(out, point.lat, 6, 9);
+    AppendLocalTime(out, point.utcMillis);
+    out += ',';
+    AppendFixed(out, static_cast<double>(Altitude(point)), 1);
+    out += ',';
+    if (point.hdop) AppendFixed(out, static_cast<double>(static_cast<float>(*point.hdop)), 1);
+    else out += "0.0";
+    out += '\n';
+}
+
+std::string TrackLineOfGpxPoint(const GpxPoint& point) {
+    std::string line;
+    AppendTrackLineOfGpxPoint(line, point);
+    return line;
+}
+
+std::string ImportedPointName(std::string_view utf8) {
+    std::string cp949 = Cp949FromUtf8(utf8);
+    for (char& c : cp949) {
+        if (c == ',') c = ';';
+        else if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+    }
+    cp949.resize(Cp949FitLength(cp949, kImportNameBytes));
+    if (TrimBlanks(cp949).empty()) return std::string(kNamelessPointCp949);
+    return cp949;
+}
+
+std::string PointLineOfGpxWaypoint(const GpxPoint& point) {
+    // "p,%f,%f,%s,%s,%0.1f,%s,0,0,0\n"
+    std::string line = "p,";
+    AppendFixed(line, point.lon, 6);
+    line += ',';
+    AppendFixed(line, point.lat, 6);
+    AppendLocalTime(line, point.utcMillis);
+    line += ',';
+    AppendFixed(line, static_cast<double>(Altitude(point)), 1);
+    line += ',';
+    line += ImportedPointName(point.name);
+    line += ",0,0,0\n";
+    return line;
+}
+
+GpxSink TrackFileSink(const std::function<void(std::string_view)>& write, TrackImportCounts& counts) {
+    GpxSink sink;
+    sink.pathStart = [&counts](GpxPathKind kind) { ++(kind == GpxPathKind::Track ? counts.tracks : counts.routes); };
+    sink.pathPoint = [write, &counts, line = std::string()](const GpxPoint& point) mutable {
+        line.clear();
+        AppendTrackLineOfGpxPoint(line, point);
+        write(line);
+        ++counts.trackPoints;
+    };
+    sink.waypoint = [write, &counts](const GpxPoint& point) {
+        write(PointLineOfGpxWaypoint(point));
+        ++counts.waypoints;
+    };
+    return sink;
+}

@@ -1,0 +1,251 @@
+// vorneka-gpx: track files as GPX for other tools, and GPX (a published
+// route, another program's track) as a track file the program reads as an
+// earlier track.
+//
+//   vorneka-gpx export HIKE.bxt [-o OUT.gpx]
+//   vorneka-gpx import IN.gpx [-o OUT.bxt]
+//
+// Both stream their input, so a file of any size takes the same memory.
+// The output is written to a temporary file beside it and renamed over it
+// only when complete. Exit status: 0 done, 1 the input or the output
+// failed, 2 the command line is wrong.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "common/cli.h"
+#include "core/os_error.h"
+#include "gps/track_format.h"
+#include "map/maker/gpx.h"
+#include "map/maker/gpx_track.h"
+
+namespace {
+
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+constexpr std::size_t kChunkBytes = 256u << 10;
+constexpr std::size_t kFlushBytes = 256u << 10;
+
+const char kUsage[] =
+    "사용법:\n"
+    "  vorneka-gpx export 트랙.bxt [-o 출력.gpx]\n"
+    "  vorneka-gpx import 입력.gpx [-o 출력.bxt]\n"
+    "\n"
+    "export  트랙 파일(또는 백업 파일)을 GPX 1.1로 씁니다: 't' 줄마다 트랙점 하나(시각은 UTC),\n"
+    "        'p' 줄마다 웨이포인트 하나. 손상된 줄은 건너뛰고 그 수를 알려 줍니다.\n"
+    "import  GPX의 트랙, 경로, 웨이포인트를 Vorneka가 지난 트랙으로 읽는 트랙 파일로 씁니다\n"
+    "        (시각은 현지 시각 UTC+9, 이름은 CP949).\n"
+    "  -o, --output 파일   출력 파일 (기본: 입력 파일 이름에 .gpx 또는 .bxt)\n"
+    "  -h, --help          이 도움말\n";
+
+void Error(const std::string& text) { std::fprintf(stderr, "vorneka-gpx: %s\n", text.c_str()); }
+
+std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+
+// An output file that appears under its name only once it is whole.
+class OutputFile {
+public:
+    explicit OutputFile(std::filesystem::path path) : path_(std::move(path)) {}
+    ~OutputFile() { Abandon(); }
+
+    bool Open() {
+        temp_ = path_.string() + ".tmp-XXXXXX";
+        fd_ = ::mkstemp(temp_.data());
+        if (fd_ < 0) {
+            Error(Quoted(path_) + " 옆에 임시 파일을 만들 수 없습니다: " + OsErrorText(errno));
+            return false;
+        }
+        // As a file opened with "w" would be: 0666 less the umask.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd_, 0666 & ~mask);
+        return true;
+    }
+    void Write(std::string_view bytes) {
+        buffer_.append(bytes);
+        if (buffer_.size() >= kFlushBytes) Flush();
+    }
+    // Flushes, syncs and renames; false (and the temporary file removed) on any failure.
+    bool Commit() {
+        Flush();
+        if (ok_ && ::fsync(fd_) != 0) Fail();
+        if (::close(fd_) != 0) Fail();
+        fd_ = -1;
+        if (ok_ && ::rename(temp_.c_str(), path_.c_str()) != 0) Fail();
+        if (!ok_) {
+            Error(Quoted(path_) + "을(를) 쓸 수 없습니다: " + OsErrorText(error_) + ". 파일을 쓰지 않았습니다.");
+            ::unlink(temp_.c_str());
+        }
+        temp_.clear();
+        return ok_;
+    }
+    void Abandon() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+        if (!temp_.empty()) ::unlink(temp_.c_str());
+        temp_.clear();
+    }
+
+private:
+    void Fail() {
+        if (ok_) error_ = errno;
+        ok_ = false;
+    }
+    void Flush() {
+        std::size_t done = 0;
+        while (ok_ && done < buffer_.size()) {
+            const ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) Fail();
+            else done += static_cast<std::size_t>(n);
+        }
+        buffer_.clear();
+    }
+
+    std::filesystem::path path_;
+    std::string temp_;
+    std::string buffer_;
+    int fd_ = -1;
+    bool ok_ = true;
+    int error_ = 0;
+};
+
+bool SamePath(const std::filesystem::path& a, const std::filesystem::path& b) {
+    std::error_code ec;
+    return std::filesystem::equivalent(a, b, ec) || a.lexically_normal() == b.lexically_normal();
+}
+
+// Reads `path` in pieces through `take`; false when it cannot be read to its end.
+bool StreamFile(const std::filesystem::path& path, ProgressLine* progress, std::uint64_t base,
+                const std::function<void(std::string_view)>& take) {
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return false;
+    std::string chunk(kChunkBytes, '\0');
+    std::uint64_t done = 0;
+    bool ok = true;
+    for (;;) {
+        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), in);
+        if (n > 0) take(std::string_view(chunk.data(), n));
+        done += n;
+        if (progress) progress->Update(base + done);
+        if (n < chunk.size()) {
+            ok = !std::ferror(in);
+            break;
+        }
+    }
+    std::fclose(in);
+    return ok;
+}
+
+int Export(const std::filesystem::path& input, const std::filesystem::path& output) {
+    std::error_code ec;
+    const std::uint64_t size = std::filesystem::file_size(input, ec);
+    OutputFile out(output);
+    if (!out.Open()) return kExitFailed;
+    // Both passes count towards the progress shown.
+    ProgressLine progress("vorneka-gpx", ec ? 0 : 2 * size);
+    TrackExportCounts counts;
+    int pass = 0;
+    const std::string error = ExportTrackToGpx(
+        [&](const TrackPieceFn& take) { return StreamFile(input, &progress, pass++ == 0 ? 0 : size, take); },
+        [&](std::string_view text) { out.Write(text); }, input.stem().string(), counts);
+    if (!error.empty()) {
+        Error(Quoted(input) + ": " + error + " 파일을 쓰지 않았습니다.");
+        return kExitFailed;
+    }
+    progress.Done();
+    if (!out.Commit()) return kExitFailed;
+    std::printf("%s: 트랙점 %llu개, 웨이포인트 %llu개", output.c_str(),
+                static_cast<unsigned long long>(counts.trackPoints), static_cast<unsigned long long>(counts.waypoints));
+    if (counts.damagedLines > 0)
+        std::printf(", 손상된 줄 %llu개 건너뜀", static_cast<unsigned long long>(counts.damagedLines));
+    std::printf("\n");
+    return 0;
+}
+
+int Import(const std::filesystem::path& input, const std::filesystem::path& output) {
+    OutputFile out(output);
+    if (!out.Open()) return kExitFailed;
+    out.Write(kTrackHeader);
+    TrackImportCounts counts;
+    std::error_code ec;
+    ProgressLine progress("vorneka-gpx", std::filesystem::file_size(input, ec));
+    const std::string error = ReadGpxFile(
+        input, TrackFileSink([&](std::string_view line) { out.Write(line); }, counts),
+        [&](std::uint64_t done, std::uint64_t) { progress.Update(done); });
+    if (!error.empty()) {
+        Error(Quoted(input) + ": " + error + " 파일을 쓰지 않았습니다.");
+        return kExitFailed;
+    }
+    progress.Done();
+    if (counts.trackPoints == 0 && counts.waypoints == 0) {
+        Error(Quoted(input) + ": 트랙점, 경로점, 웨이포인트가 하나도 없습니다. 파일을 쓰지 않았습니다.");
+        return kExitFailed;
+    }
+    out.Write(kTrackEnd);  // a whole file, as a hike ended with saving leaves it
+    if (!out.Commit()) return kExitFailed;
+    std::printf("%s: 트랙점 %llu개(트랙 %llu개, 경로 %llu개), 웨이포인트 %llu개\n", output.c_str(),
+                static_cast<unsigned long long>(counts.trackPoints), static_cast<unsigned long long>(counts.tracks),
+                static_cast<unsigned long long>(counts.routes), static_cast<unsigned long long>(counts.waypoints));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string command, input, output;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-h" || arg == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (arg == "-o" || arg == "--output") {
+            if (i + 1 >= argc || !output.empty()) {
+                Error(std::string(arg) + " 뒤에 출력 파일이 하나 있어야 합니다.");
+                return kExitUsage;
+            }
+            output = argv[++i];
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            Error("알 수 없는 옵션 " + std::string(arg) + " (도움말: vorneka-gpx --help)");
+            return kExitUsage;
+        } else if (command.empty()) {
+            command = arg;
+        } else if (input.empty()) {
+            input = arg;
+        } else {
+            Error("입력 파일은 하나만 씁니다: " + std::string(arg));
+            return kExitUsage;
+        }
+    }
+    if (command != "export" && command != "import") {
+        Error(command.empty() ? "export 또는 import를 써야 합니다 (도움말: vorneka-gpx --help)"
+                              : "알 수 없는 명령 " + command + " (export 또는 import)");
+        return kExitUsage;
+    }
+    if (input.empty()) {
+        Error(command + " 뒤에 입력 파일이 있어야 합니다.");
+        return kExitUsage;
+    }
+    const bool exporting = command == "export";
+    std::filesystem::path out = output.empty() ? std::filesystem::path(input).replace_extension(exporting ? ".gpx" : ".bxt")
+                                               : std::filesystem::path(output);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(input, ec)) {
+        Error(Quoted(input) + ": 파일이 없거나 보통 파일이 아닙니다.");
+        return kExitFailed;
+    }
+    if (SamePath(input, out)) {
+        Error("출력 파일이 입력 파일 " + Quoted(input) + "과(와) 같습니다. -o로 다른 이름을 주십시오.");
+        return kExitUsage;
+    }
+    return exporting ? Export(input, out) : Import(input, out);
+}
