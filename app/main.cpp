@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
         mode.log = [](const std::string& line) { std::cout << line << std::endl; };
     }
 
-    if (CreateMainWindow(MainWindowSpec(state)) == nullptr) return 0;
+    if (CreateMainWindow(MainWindowShape(state)) == nullptr) return 0;
     if (options.script) StartScript(std::move(actions), state);
     const int code = RunMessageLoop();
     return options.script ? ScriptStatus() : code;

@@ -182,8 +182,8 @@ std::intptr_t MainWindowProc(AppState& app, WindowHandle window, const Message& 
     }
 }
 
-WindowSpec MainWindowSpec(AppState& app) {
-    WindowSpec shape;
+WindowShape MainWindowShape(AppState& app) {
+    WindowShape shape;
     shape.className = std::u16string(kWindowClassName);
     shape.title = std::u16string(kWindowTitle);
     shape.proc = [&app](WindowHandle window, const Message& message) { return MainWindowProc(app, window, message); };

@@ -11,4 +11,4 @@ std::intptr_t MainWindowProc(AppState& app, WindowHandle window, const Message& 
 
 // What the main window is made of: class "VornekaA", title "VornekaA v1.63",
 // MainWindowProc over `app`, which must outlive the window.
-WindowSpec MainWindowSpec(AppState& app);
+WindowShape MainWindowShape(AppState& app);

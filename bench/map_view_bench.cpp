@@ -79,7 +79,7 @@ struct BenchScene {
             new QApplication(argc, argv);  // lives until the process ends, as the backend does
             InstallQtBackend();
         }
-        WindowSpec shape;
+        WindowShape shape;
         shape.clientWidth = kWindowWidth;
         shape.clientHeight = kWindowHeight;
         window = CreateMainWindow(shape);

@@ -7,13 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/cp949.h"
 #include "core/text.h"
 #include "geo/distance.h"
+#include "map/track_pixels.h"
 
 namespace {
 
@@ -49,33 +46,22 @@ struct PaintObjects {
     }
 };
 
-// The surface a paint draws on. A call whose bounds lie wholly outside the
+// The context a paint draws on. A call whose bounds lie wholly outside the
 // window, beyond the reach of any pen or glyph, would change no pixel and is
 // not sent: km marks, end labels and names are drawn wherever they fall,
-// and most of them fall outside at a high zoom.
-//
-// Lines and fills are kept and sent as one run, in their order, before any
-// other call: every other use of the context goes through dc(), which sends
-// what is kept first.
-class Surface {
+// and most of them fall outside at a high zoom. The context itself keeps
+// runs of lines and fills and sends them together.
+class PaintTarget {
 public:
-    static constexpr std::size_t kRun = 256;  // calls kept at most
+    PaintTarget(DeviceContext* dc, int W, int H) : dc_(dc), W_(W), H_(H) {}
 
-    Surface(DeviceContext* dc, int W, int H) : dc_(dc), W_(W), H_(H) {}
-    Surface(const Surface&) = delete;
-    Surface& operator=(const Surface&) = delete;
-    ~Surface() { Flush(); }
-
-    DeviceContext* dc() const {
-        Flush();
-        return dc_;
-    }
+    DeviceContext* dc() const { return dc_; }
 
     void Ellipse(int left, int top, int right, int bottom) const {
-        if (!Off(left, top, right, bottom)) ::Ellipse(dc(), left, top, right, bottom);
+        if (!Off(left, top, right, bottom)) ::Ellipse(dc_, left, top, right, bottom);
     }
     void Rectangle(int left, int top, int right, int bottom) const {
-        if (!Off(left, top, right, bottom)) ::Rectangle(dc(), left, top, right, bottom);
+        if (!Off(left, top, right, bottom)) ::Rectangle(dc_, left, top, right, bottom);
     }
     void EllipseAround(const ScreenPos& s, double r) const {
         Ellipse(Trunc(s.x - r), Trunc(s.y - r), Trunc(s.x + r), Trunc(s.y + r));
@@ -88,29 +74,18 @@ public:
     void Segment(int x1, int y1, int x2, int y2) const {
         if (x1 == x2 && y1 == y2) return;
         if (Off(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2))) return;
-        Keep({{x1, y1, x2, y2}, false});
+        MoveToEx(dc_, x1, y1);
+        LineTo(dc_, x2, y2);
     }
-    // Room for `count` (at most kRun) more calls in the run, with `brush`
-    // for the fills among them; Commit counts those the caller wrote.
-    LineOrFill* Reserve(std::size_t count, const Brush& brush) const {
-        if (runSize_ + count > kRun || (runSize_ > 0 && !SameBrush(brush, runBrush_))) Flush();
-        runBrush_ = brush;
-        return run_.data() + runSize_;
-    }
-    void Commit(std::size_t count) const { runSize_ += count; }
     // FillRect(rect, brush).
-    void Fill(const Rect& rect, const Brush& brush) const {
-        if (runSize_ > 0 && !SameBrush(brush, runBrush_)) Flush();
-        runBrush_ = brush;
-        Keep({rect, true});
-    }
+    void Fill(const Rect& rect, const Brush& brush) const { FillRect(dc_, rect, brush); }
     // Text of at most `maxUnits` UTF-16 units with its cell at (x, y); `text`
     // makes it only when it can show.
     template <typename MakeText>
     void Text(int x, int y, std::size_t maxUnits, MakeText&& text) const {
         const std::int64_t right = static_cast<std::int64_t>(x) + static_cast<std::int64_t>(maxUnits) * kMaxUnitWidth;
         if (Off(x, y, right, static_cast<std::int64_t>(y) + kCellHeight)) return;
-        ExtTextOut(dc(), x, y, text());
+        ExtTextOut(dc_, x, y, text());
     }
 
 private:
@@ -121,27 +96,9 @@ private:
     bool Off(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom) const {
         return (right < -kReach) | (bottom < -kReach) | (left > W_ + kReach) | (top > H_ + kReach);
     }
-    static bool SameBrush(const Brush& a, const Brush& b) {
-        return a.id == b.id && a.color == b.color && a.hollow == b.hollow;
-    }
-    void Keep(const LineOrFill& call) const {
-        run_[runSize_++] = call;
-        if (runSize_ == kRun) Flush();
-    }
-    void Flush() const {
-        if (runSize_ == 0) return;
-        const std::size_t n = runSize_;
-        runSize_ = 0;
-        DrawLinesAndFills(dc_, std::span<const LineOrFill>(run_.data(), n), runBrush_);
-    }
 
     DeviceContext* dc_;
     int W_, H_;
-    // What is kept is the window thread's own, changed by the const drawing
-    // calls as the context itself is.
-    mutable std::array<LineOrFill, kRun> run_;
-    mutable std::size_t runSize_ = 0;
-    mutable Brush runBrush_;  // of the fills in run_
 };
 
 bool StrictlyInside(const ScreenPos& s, int W, int H) { return 0 < s.x && s.x < W && 0 < s.y && s.y < H; }
@@ -213,72 +170,6 @@ struct TrackStep {
     bool converted = false;
 };
 
-// The window pixels of `m` positions, TruncToInt32 of each coordinate, and
-// whether each lies strictly inside the W x H window.
-void PixelsOf(const double* sx, const double* sy, std::size_t m, int W, int H, std::int32_t* ix, std::int32_t* iy,
-              std::uint8_t* inside) {
-    std::size_t j = 0;
-#if defined(__SSE2__)
-    // MAXPD and MINPD give their second operand when the first is NaN, so
-    // they are exactly TruncToInt32's two selects; what is left lies in the
-    // int32 range and truncates as the cast does.
-    const __m128d lo = _mm_set1_pd(-2147483648.0), hi = _mm_set1_pd(2147483647.0);
-    const __m128d zero = _mm_setzero_pd(), w = _mm_set1_pd(W), h = _mm_set1_pd(H);
-    for (; j + 2 <= m; j += 2) {
-        const __m128d x = _mm_loadu_pd(sx + j), y = _mm_loadu_pd(sy + j);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(ix + j), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(x, lo), hi)));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(iy + j), _mm_cvttpd_epi32(_mm_min_pd(_mm_max_pd(y, lo), hi)));
-        const __m128d in = _mm_and_pd(_mm_and_pd(_mm_cmplt_pd(zero, x), _mm_cmplt_pd(x, w)),
-                                      _mm_and_pd(_mm_cmplt_pd(zero, y), _mm_cmplt_pd(y, h)));
-        const int bits = _mm_movemask_pd(in);
-        inside[j] = static_cast<std::uint8_t>(bits & 1);
-        inside[j + 1] = static_cast<std::uint8_t>(bits >> 1);
-    }
-#endif
-    for (; j < m; ++j) {
-        ix[j] = TruncToInt32(sx[j]);
-        iy[j] = TruncToInt32(sy[j]);
-        inside[j] = StrictlyInside({sx[j], sy[j]}, W, H);
-    }
-}
-
-// The points among the `m` at sx, sy that get a square: those inside that
-// lie more than 5 px from the last square in either direction, which each
-// becomes the last square. Returns how many, their indices in `at`.
-std::size_t ThinnedSquares(const double* sx, const double* sy, const std::uint8_t* inside, std::size_t m,
-                           double& lastX, double& lastY, std::uint8_t* at) {
-    std::size_t count = 0;
-    double squareX = lastX, squareY = lastY;
-    auto visit = [&](std::size_t j) {
-        if (inside[j] && (std::fabs(sx[j] - squareX) > kSquareThinning || std::fabs(sy[j] - squareY) > kSquareThinning)) {
-            at[count++] = static_cast<std::uint8_t>(j);
-            squareX = sx[j];
-            squareY = sy[j];
-        }
-    };
-    std::size_t j = 0;
-#if defined(__SSE2__)
-    // Most points lie near the last square: two at a time are passed over
-    // when neither is a square, with the same operations as below.
-    const __m128d sign = _mm_set1_pd(-0.0), limit = _mm_set1_pd(kSquareThinning);
-    __m128d qx = _mm_set1_pd(squareX), qy = _mm_set1_pd(squareY);
-    for (; j + 2 <= m; j += 2) {
-        const __m128d dx = _mm_andnot_pd(sign, _mm_sub_pd(_mm_loadu_pd(sx + j), qx));
-        const __m128d dy = _mm_andnot_pd(sign, _mm_sub_pd(_mm_loadu_pd(sy + j), qy));
-        const int far = _mm_movemask_pd(_mm_or_pd(_mm_cmpgt_pd(dx, limit), _mm_cmpgt_pd(dy, limit)));
-        if ((far & (inside[j] | inside[j + 1] << 1)) == 0) continue;
-        visit(j);
-        visit(j + 1);
-        qx = _mm_set1_pd(squareX);
-        qy = _mm_set1_pd(squareY);
-    }
-#endif
-    for (; j < m; ++j) visit(j);
-    lastX = squareX;
-    lastY = squareY;
-    return count;
-}
-
 // Draws a kept track: a square at each point inside the window that lies
 // more than 5 px from the last square (in either direction), and a line to
 // it from the point before when the two are joined. `pen` and `brush` are
@@ -291,7 +182,7 @@ std::size_t ThinnedSquares(const double* sx, const double* sy, const std::uint8_
 // operations as GeoToScreen), pixels, window test, which lines draw and which
 // points get a square, each in a loop over the chunk; then the squares and
 // lines are sent in the order of their points.
-void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, int H, ChunkedTrack& track,
+void DrawTrack(const PaintTarget& out, const MapGeoref& g, const MapView& v, int W, int H, ChunkedTrack& track,
                const WindowCull& cull, TrackPen& squares, const Pen& pen, const Brush& brush) {
     const bool solid = pen && brush && pen.style == PenStyle::Solid && pen.width <= 1 && !brush.hollow &&
                        pen.color == brush.color;
@@ -325,6 +216,8 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
     std::size_t previous = 0;     // the point before the chunk
     bool previousKnown = false;   // its pixel is in ix[0], iy[0]
     std::size_t nextStart = 0;    // into track.starts
+    Point penAt;              // the context's position after the last line sent here
+    bool positioned = false;  // a line has been sent, so penAt holds
     const ChunkedTrack::Chunk* const chunks = track.chunks.data();
     const std::size_t chunkCount = track.chunks.size();
     for (std::size_t k = 0; k < chunkCount; ++k) {
@@ -351,7 +244,7 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
             sx[j] = scaledX[begin + j] + originX;
             sy[j] = scaledY[begin + j] + originY;
         }
-        PixelsOf(sx, sy, m, W, H, ix + 1, iy + 1, inside);
+        TrackPixels(sx, sy, m, W, H, ix + 1, iy + 1, inside);
         std::fill(joined, joined + m, std::uint8_t{1});
         if (begin == 0) joined[0] = 0;
         while (nextStart < track.starts.size() && track.starts[nextStart] < end) {
@@ -386,13 +279,17 @@ void DrawTrack(const Surface& out, const MapGeoref& g, const MapView& v, int W, 
             for (; l < lineCount; ++l) line(lineAt[l]);
         };
         if (solid) {
-            // Straight into the run.
-            static_assert(Surface::kRun >= 2 * kChunk);
-            LineOrFill* const calls = out.Reserve(squareCount + lineCount, brush);
-            std::size_t count = 0;
-            send([&](const Rect& r) { calls[count++] = {r, true}; },
-                 [&](std::size_t j) { calls[count++] = {{ix[j], iy[j], ix[j + 1], iy[j + 1]}, false}; });
-            out.Commit(count);
+            // Straight to the context: squares lie at points inside, and a
+            // line to a point inside is never wholly outside.
+            // Joined lines follow each other, so most need no MoveToEx.
+            DeviceContext* const dc = out.dc();
+            send([&](const Rect& r) { FillRect(dc, r, brush); },
+                 [&](std::size_t j) {
+                     if (!positioned || penAt.x != ix[j] || penAt.y != iy[j]) MoveToEx(dc, ix[j], iy[j]);
+                     LineTo(dc, ix[j + 1], iy[j + 1]);
+                     penAt = {ix[j + 1], iy[j + 1]};
+                     positioned = true;
+                 });
         } else {
             send([&](const Rect& r) { out.Rectangle(r.left, r.top, r.right, r.bottom); },
                  [&](std::size_t j) { out.Segment(ix[j], iy[j], ix[j + 1], iy[j + 1]); });
@@ -436,7 +333,7 @@ void RebuildChunks(ChunkedTrack& t, std::size_t from) {
 
 // A label beside a trail vertex: its name, a km mark or an end label.
 template <typename MakeText>
-void TrailLabel(const Surface& out, const ScreenPos& s, std::size_t maxUnits, MakeText&& text) {
+void TrailLabel(const PaintTarget& out, const ScreenPos& s, std::size_t maxUnits, MakeText&& text) {
     out.Text(Trunc(s.x + 3), Trunc(s.y - 6), maxUnits, text);
 }
 constexpr std::size_t kKilometreTextUnits = 24;  // "%0.2fkm" of any float length
@@ -464,7 +361,7 @@ TrailLengths::Vertex Measure(const TrailPoint& p, const TrailLengths::Vertex* q)
 // the kept vertices and reads a record only for its name. A vertex's window
 // position is computed only when something is drawn at it or from it: most
 // vertices lie outside the window and carry no label.
-void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapView& v, const WindowCull& cull,
+void DrawTrails(const PaintTarget& out, int W, int H, const MapGeoref& g, const MapView& v, const WindowCull& cull,
                 const Hike& hike, TrailLengths& lengths, const Pen& greenPen, const Pen& blackPen) {
     const PointerStore<TrailPoint>& store = hike.stores.trailPoints;
     std::lock_guard guard(store.lock);
@@ -558,7 +455,7 @@ void DrawTrails(const Surface& out, int W, int H, const MapGeoref& g, const MapV
 }
 
 template <typename Record>
-void DrawNamedSquares(const Surface& out, const MapGeoref& g, const MapView& v, const PointerStore<Record>& store) {
+void DrawNamedSquares(const PaintTarget& out, const MapGeoref& g, const MapView& v, const PointerStore<Record>& store) {
     ForEachRecord(store, [&](std::uint32_t, const Record& r) {
         const WindowPixel p = GeoToScreenPlain(g, v, r.lon, r.lat);
         out.Rectangle(SaturatingAdd(p.x, -kNamedSquareHalf), SaturatingAdd(p.y, -kNamedSquareHalf),
@@ -569,14 +466,14 @@ void DrawNamedSquares(const Surface& out, const MapGeoref& g, const MapView& v, 
     });
 }
 
-void DrawReferencePoint(const Surface& out, const MapView& v, std::int32_t px, std::int32_t py,
+void DrawReferencePoint(const PaintTarget& out, const MapView& v, std::int32_t px, std::int32_t py,
                         std::u16string_view label) {
     const WindowPixel p = BitmapToScreen(v, px, py);
     out.EllipseAround(p, kReferenceRadius);
     out.Text(SaturatingAdd(p.x, 4), SaturatingAdd(p.y, -7), label.size(), [&] { return std::u16string(label); });
 }
 
-void DrawOverlays(const Surface& out, int W, int H, MapScreen& screen, const Hike& hike, PaintObjects& objects) {
+void DrawOverlays(const PaintTarget& out, int W, int H, MapScreen& screen, const Hike& hike, PaintObjects& objects) {
     const MapGeoref& g = screen.georef;
     const MapView& v = screen.view;
     const Pen greenPen = objects.MakePen(kTrailPenWidth, kTrailGreen);
@@ -621,7 +518,7 @@ void DrawOverlays(const Surface& out, int W, int H, MapScreen& screen, const Hik
     DrawNamedSquares(out, g, v, hike.stores.waypoints);
 }
 
-void DrawTarget(const Surface& out, MapScreen& screen, Hike& hike, PaintObjects& objects) {
+void DrawTarget(const PaintTarget& out, MapScreen& screen, Hike& hike, PaintObjects& objects) {
     const double lon = hike.mapTarget.lon.load();
     if (lon == 0) return;
     const double lat = hike.mapTarget.lat.load();
@@ -737,12 +634,13 @@ void PaintMapView(DeviceContext* dc, int W, int H, MapScreen& screen, Hike& hike
     if (!g.mapLoaded) return;
 
     PaintObjects objects;
-    const Surface out(dc, W, H);  // sends what it keeps before the objects are deleted
+    const PaintTarget out(dc, W, H);
     if (!overlay.penDown) DrawOverlays(out, W, H, screen, hike, objects);
     DrawTarget(out, screen, hike, objects);
     if (overlay.measuring && overlay.measureLon != 0) {
         out.EllipseAround(GeoToScreenRounded(g, v, overlay.measureLon, overlay.measureLat), kMeasureRadius);
     }
+    GdiFlush(dc);  // what the context keeps is drawn while its pens and brushes live
 }
 
 void PaintMapWindow(WindowHandle window, MapScreen& screen, Hike& hike, const Settings& settings,

@@ -28,8 +28,8 @@ const std::array kMenu{
 
 std::span<const MenuItem> Menu102() { return kMenu; }
 
-MenuBarSpec SoftKeyBar() {
-    MenuBarSpec shape;
+MenuBarShape SoftKeyBar() {
+    MenuBarShape shape;
     shape.leftText = std::u16string(kSoftKeyMenuText);
     shape.leftMenu = kMenu;
     shape.rightText = std::u16string(kSoftKeyRegisterText);

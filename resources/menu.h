@@ -38,4 +38,4 @@ constexpr int kNotifyIconMessage = 40150;
 // Menu 102, top to bottom.
 std::span<const MenuItem> Menu102();
 // The soft-key bar of menu-bar resource 102.
-MenuBarSpec SoftKeyBar();
+MenuBarShape SoftKeyBar();

@@ -4,6 +4,7 @@
 // windows, surfaces, dialogs and the system services.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -11,18 +12,11 @@
 #include <optional>
 #include <string>
 
+#include "core/platform/dialog_template.h"  // ControlKind
 #include "core/platform/platform.h"
 
-// The state a context draws with.
-struct DrawState {
-    Pen pen;                               // the stock black pen unless replaced
-    Brush brush;                           // the stock white brush unless replaced
-    Font font;                             // the stock 12 px font unless replaced
-    ColorRef textColor = Rgb(0, 0, 0);
-    ColorRef bkColor = Rgb(255, 255, 255);
-    BkMode bkMode = BkMode::Opaque;
-    Point position;                        // of MoveToEx / LineTo
-};
+// What a new context draws with: the stock pen, brush and font, black text
+// on an opaque white background.
 DrawState DefaultDrawState();
 
 // The pixels behind a context. Every call is complete by itself (a backend
@@ -41,12 +35,6 @@ public:
     virtual void Text(Point topLeft, std::u16string_view text, const DrawState& state) = 0;
     virtual Size TextExtent(std::u16string_view text, const Font& font) = 0;
     virtual void StretchBlt(const Rect& dst, const Bitmap& bitmap, const Rect& src) = 0;
-};
-
-struct DeviceContext {
-    DrawState state;
-    Canvas* canvas = nullptr;   // owned by the backend
-    WindowHandle window = nullptr;
 };
 
 // A window or dialog as the backends share it; each backend derives its own.
@@ -71,7 +59,7 @@ class Backend {
 public:
     virtual ~Backend() = default;
 
-    virtual WindowHandle CreateMainWindow(const WindowSpec& shape) = 0;
+    virtual WindowHandle CreateMainWindow(const WindowShape& shape) = 0;
     virtual int RunMessageLoop() = 0;
     virtual void PostQuitMessage(int exitCode) = 0;
     virtual void DestroyWindow(WindowHandle window) = 0;
@@ -95,10 +83,10 @@ public:
     virtual void SetTimer(WindowHandle window, int timerId, int milliseconds) = 0;
     virtual void KillTimer(WindowHandle window, int timerId) = 0;
 
-    virtual bool CreateCommandBar(WindowHandle window, const CommandBarSpec& shape) = 0;
+    virtual bool CreateCommandBar(WindowHandle window, const CommandBarShape& shape) = 0;
     virtual void DestroyCommandBar(WindowHandle window) = 0;
     virtual void CommandButtonStateChanged(int command, std::uint8_t state) = 0;  // any thread
-    virtual bool CreateMenuBar(WindowHandle window, const MenuBarSpec& shape) = 0;
+    virtual bool CreateMenuBar(WindowHandle window, const MenuBarShape& shape) = 0;
     virtual void NotifyIconAdd(WindowHandle window) = 0;
     virtual void NotifyIconDelete(WindowHandle window) = 0;
 
@@ -109,7 +97,19 @@ public:
     virtual void EndDialog(WindowHandle dialog, int result) = 0;
     virtual void SHInitDialog(WindowHandle dialog) = 0;
 
-    // Controls: one entry point keeps backends small.
+    // Controls: one entry point keeps backends small. Every backend gives
+    // the same results (one table of cases checks them all):
+    // - Add and Insert give the new entry's index (Insert past the end or at
+    //   -1 appends); Reset 0; Count the number of entries;
+    // - ListText, ComboText and GetText give the text and its length in
+    //   UTF-16 units, -1 and no text for an entry that is not there;
+    //   GetText of a drop-down list is its selected entry;
+    // - GetSel and SetSel give the selection afterwards, -1 for none (SetSel
+    //   outside the entries clears it); an insert keeps the selected entry;
+    //   adding to a drop-down list selects nothing;
+    // - GetCheck 0 or 1; setters and Focus -1;
+    // - an unknown id, or an operation on a control of a kind it is not for
+    //   (ControlTakes), does nothing and gives -1 and no text.
     enum class ControlOp : std::uint8_t {
         ListAdd, ListInsert, ListReset, ListCount, ListText, ListGetSel, ListSetSel,
         ComboAdd, ComboCount, ComboText, ComboGetSel, ComboSetSel,
@@ -122,10 +122,13 @@ public:
         std::u16string_view text;
     };
     struct ControlResult {
-        int value = -1;          // index, count, selection, check
+        int value = -1;          // index, count, selection, check, text length
         std::u16string text;
     };
     virtual ControlResult Control(WindowHandle dialog, const ControlCall& call) = 0;
+    // Whether `op` is for a control of `kind` (Caret is for the focused edit
+    // box whatever the id).
+    static bool ControlTakes(ControlKind kind, ControlOp op);
     // The lines of the dialog's list boxes where they stand (client px);
     // none from a backend that lays out no controls.
     virtual std::vector<DrawnText> ControlTexts(WindowHandle) { return {}; }

@@ -131,7 +131,7 @@ void ClearFaults() {
 
 // ------------------------------------------------------------------ windows
 
-WindowHandle CreateMainWindow(const WindowSpec& shape) {
+WindowHandle CreateMainWindow(const WindowShape& shape) {
     Backend* b = PlatformBackend();
     return b ? b->CreateMainWindow(shape) : nullptr;
 }
@@ -209,9 +209,11 @@ DeviceContext* BeginPaint(WindowHandle window, PaintStruct& paint) {
         std::lock_guard guard(window->drawnTextsLock);
         window->drawnTexts.clear();
     }
-    return b && window ? b->BeginPaint(window, paint) : nullptr;
+    paint.dc = b && window ? b->BeginPaint(window, paint) : nullptr;
+    return paint.dc;
 }
-void EndPaint(WindowHandle window, PaintStruct&) {
+void EndPaint(WindowHandle window, PaintStruct& paint) {
+    GdiFlush(paint.dc);
     // The context of the paint is the backend's; it knows which one it is.
     if (Backend* b = PlatformBackend(); b && window) b->EndPaint(window, nullptr);
 }
@@ -221,6 +223,7 @@ DeviceContext* GetDC(WindowHandle window) {
     return b->GetDC(window);
 }
 void ReleaseDC(WindowHandle window, DeviceContext* dc) {
+    GdiFlush(dc);
     if (Backend* b = PlatformBackend(); b && dc) b->ReleaseDC(window, dc);
 }
 
@@ -255,18 +258,21 @@ Font CreateFontIndirect(const LogFont& font) {
     return f;
 }
 Pen SelectObject(DeviceContext* dc, const Pen& pen) {
+    GdiFlush(dc);
     if (!dc || !pen) return {};
     Pen old = dc->state.pen;
     dc->state.pen = pen;
     return old;
 }
 Brush SelectObject(DeviceContext* dc, const Brush& brush) {
+    GdiFlush(dc);
     if (!dc || !brush) return {};
     Brush old = dc->state.brush;
     dc->state.brush = brush;
     return old;
 }
 Font SelectObject(DeviceContext* dc, const Font& font) {
+    GdiFlush(dc);
     if (!dc || !font) return {};
     Font old = dc->state.font;
     dc->state.font = font;
@@ -283,18 +289,21 @@ void DeleteObject(const Font& font) { EndObjectLife(font.id); }
 int LiveDrawingObjects() { return gLiveObjects.load(); }
 
 BkMode SetBkMode(DeviceContext* dc, BkMode mode) {
+    GdiFlush(dc);
     if (!dc) return BkMode::Opaque;
     const BkMode old = dc->state.bkMode;
     dc->state.bkMode = mode;
     return old;
 }
 ColorRef SetTextColor(DeviceContext* dc, ColorRef color) {
+    GdiFlush(dc);
     if (!dc) return 0;
     const ColorRef old = dc->state.textColor;
     dc->state.textColor = color;
     return old;
 }
 ColorRef SetBkColor(DeviceContext* dc, ColorRef color) {
+    GdiFlush(dc);
     if (!dc) return 0;
     const ColorRef old = dc->state.bkColor;
     dc->state.bkColor = color;
@@ -303,26 +312,13 @@ ColorRef SetBkColor(DeviceContext* dc, ColorRef color) {
 
 // ------------------------------------------------------------------ drawing
 
-void MoveToEx(DeviceContext* dc, int x, int y, Point* previous) {
-    if (!dc) return;
-    if (previous) *previous = dc->state.position;
-    dc->state.position = {x, y};
-}
-void LineTo(DeviceContext* dc, int x, int y) {
-    if (!dc) return;
-    const Point from = dc->state.position;
-    dc->state.position = {x, y};
-    if (dc->canvas) dc->canvas->Line(from, {x, y}, dc->state);
-}
-void DrawLinesAndFills(DeviceContext* dc, std::span<const LineOrFill> calls, const Brush& brush) {
-    if (!dc || calls.empty()) return;
-    for (auto it = calls.rbegin(); it != calls.rend(); ++it) {
-        if (!it->fill) {
-            dc->state.position = {it->r.right, it->r.bottom};
-            break;
-        }
-    }
-    if (dc->canvas) dc->canvas->LinesAndFills(calls, dc->state, brush);
+void GdiFlush(DeviceContext* dc) {
+    if (!dc || dc->batchSize == 0) return;
+    const std::size_t n = dc->batchSize;
+    dc->batchSize = 0;
+    // The lines were kept under the pen still selected: selecting another
+    // flushes first.
+    if (dc->canvas) dc->canvas->LinesAndFills(std::span<const LineOrFill>(dc->batch.data(), n), dc->state, dc->batchBrush);
 }
 void Canvas::LinesAndFills(std::span<const LineOrFill> calls, const DrawState& state, const Brush& brush) {
     DrawState s = state;
@@ -336,18 +332,19 @@ void Canvas::LinesAndFills(std::span<const LineOrFill> calls, const DrawState& s
     }
 }
 void Ellipse(DeviceContext* dc, int left, int top, int right, int bottom) {
+    GdiFlush(dc);
     if (dc && dc->canvas) dc->canvas->Ellipse({left, top, right, bottom}, dc->state);
 }
 void Rectangle(DeviceContext* dc, int left, int top, int right, int bottom) {
+    GdiFlush(dc);
     if (dc && dc->canvas) dc->canvas->Rectangle({left, top, right, bottom}, dc->state);
 }
 void Polygon(DeviceContext* dc, std::span<const Point> points) {
+    GdiFlush(dc);
     if (dc && dc->canvas && points.size() >= 2) dc->canvas->Polygon(points, dc->state);
 }
-void FillRect(DeviceContext* dc, const Rect& rect, const Brush& brush) {
-    if (dc && dc->canvas && brush) dc->canvas->FillRect(rect, brush);
-}
 void ExtTextOut(DeviceContext* dc, int x, int y, std::u16string_view text) {
+    GdiFlush(dc);
     if (!dc || !dc->canvas) return;
     dc->canvas->Text({x, y}, text, dc->state);
     if (dc->window && gKeepDrawnTexts.load(std::memory_order_relaxed)) KeepText(dc->window, x, y, text);
@@ -356,11 +353,13 @@ void ExtTextOut(DeviceContext* dc, int x, int y, std::string_view utf8) {
     ExtTextOut(dc, x, y, std::u16string_view(Utf16(utf8)));
 }
 Size GetTextExtent(DeviceContext* dc, std::u16string_view text) {
+    GdiFlush(dc);
     if (!dc || !dc->canvas) return {};
     return dc->canvas->TextExtent(text, dc->state.font);
 }
 void StretchBlt(DeviceContext* dc, int x, int y, int width, int height, const Bitmap& bitmap, int srcX,
                 int srcY, int srcWidth, int srcHeight) {
+    GdiFlush(dc);
     if (!dc || !dc->canvas || !bitmap) return;
     dc->canvas->StretchBlt({x, y, x + width, y + height}, bitmap, {srcX, srcY, srcX + srcWidth, srcY + srcHeight});
 }
@@ -410,7 +409,7 @@ ButtonTable& Buttons() {
 }
 }  // namespace
 
-bool CreateCommandBar(WindowHandle window, const CommandBarSpec& shape) {
+bool CreateCommandBar(WindowHandle window, const CommandBarShape& shape) {
     Backend* b = PlatformBackend();
     if (!b || !window) return false;
     {
@@ -472,7 +471,7 @@ bool PressCommandButton(int command) {
     return true;
 }
 
-bool CreateMenuBar(WindowHandle window, const MenuBarSpec& shape) {
+bool CreateMenuBar(WindowHandle window, const MenuBarShape& shape) {
     Backend* b = PlatformBackend();
     return b && window && b->CreateMenuBar(window, shape);
 }
@@ -574,6 +573,34 @@ void SHInitDialog(WindowHandle dialog) {
     if (Backend* b = PlatformBackend(); b && dialog) b->SHInitDialog(dialog);
 }
 int DialogTemplateId(WindowHandle dialog) { return dialog ? dialog->templateId : 0; }
+
+bool Backend::ControlTakes(ControlKind kind, ControlOp op) {
+    switch (op) {
+        case ControlOp::ListAdd:
+        case ControlOp::ListInsert:
+        case ControlOp::ListReset:
+        case ControlOp::ListCount:
+        case ControlOp::ListText:
+        case ControlOp::ListGetSel:
+        case ControlOp::ListSetSel: return kind == ControlKind::ListBox;
+        case ControlOp::ComboAdd:
+        case ControlOp::ComboCount:
+        case ControlOp::ComboText:
+        case ControlOp::ComboGetSel:
+        case ControlOp::ComboSetSel: return kind == ControlKind::DropDownList;
+        case ControlOp::SetCheck:
+        case ControlOp::GetCheck: return kind == ControlKind::CheckBox;
+        case ControlOp::GetText:
+            if (kind == ControlKind::DropDownList) return true;
+            [[fallthrough]];
+        case ControlOp::SetText:
+            return kind == ControlKind::Static || kind == ControlKind::Edit || kind == ControlKind::CheckBox ||
+                   kind == ControlKind::Button || kind == ControlKind::DefaultButton;
+        case ControlOp::Focus:
+        case ControlOp::Caret: return true;
+    }
+    return false;
+}
 
 namespace {
 Backend::ControlResult Control(WindowHandle dialog, Backend::ControlOp op, int id, int index = 0,

@@ -13,10 +13,14 @@
 // - a new context has a 1-px black pen, a white brush, black text on an
 //   opaque white background and the default font (a Korean UI font, 12 px,
 //   text cells 14 px high); objects selected into it stay until replaced;
-// - no antialiasing.
+// - no antialiasing;
+// - LineTo and FillRect are kept in the context and reach the surface
+//   together, before any other call on the context, when the batch is full,
+//   and at EndPaint and ReleaseDC (GdiFlush sends them at once).
 //
-// Threads: GetDC/ReleaseDC and the drawing calls may be used from any thread
-// (each call takes the surface lock for its own duration only). MessageBox,
+// Threads: GetDC/ReleaseDC and the drawing calls may be used from any thread,
+// one thread per context (each call that reaches the surface takes its lock
+// for its own duration only). MessageBox,
 // DialogBox, GetOpenFileName, command-bar state, InvalidateRect, PostMessage
 // and SendMessage may be called from any thread: requests from a worker are
 // handed to the GUI thread, and the caller waits for the answer where there
@@ -25,6 +29,7 @@
 // procedures, i.e. the GUI thread.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -201,7 +206,7 @@ using DialogProc = std::function<bool(WindowHandle, const Message&)>;
 
 // ------------------------------------------------------- windows, paint
 
-struct WindowSpec {
+struct WindowShape {
     std::u16string className;
     std::u16string title;
     WindowProc proc;
@@ -212,7 +217,7 @@ struct WindowSpec {
 // Creates the main window: sends Create to `shape.proc` (which may call
 // DestroyWindow), then shows it. Null when creation failed or Create
 // destroyed the window.
-WindowHandle CreateMainWindow(const WindowSpec& shape);
+WindowHandle CreateMainWindow(const WindowShape& shape);
 // Runs the message loop until PostQuitMessage; returns its exit code.
 int RunMessageLoop();
 void PostQuitMessage(int exitCode);
@@ -240,7 +245,8 @@ bool IsMainWindow(WindowHandle window);
 WindowHandle MainWindow();
 
 struct PaintStruct {
-    bool erased = false;  // the surface was filled with the window colour
+    bool erased = false;           // the surface was filled with the window colour
+    DeviceContext* dc = nullptr;   // the paint's context, set by BeginPaint
 };
 // Within Paint only: a context on the window's surface.
 DeviceContext* BeginPaint(WindowHandle window, PaintStruct& paint);
@@ -270,28 +276,84 @@ BkMode SetBkMode(DeviceContext* dc, BkMode mode);        // returns the previous
 ColorRef SetTextColor(DeviceContext* dc, ColorRef color); // returns the previous colour
 ColorRef SetBkColor(DeviceContext* dc, ColorRef color);
 
-// Moves the current position; `previous` (optional) receives the old one.
-void MoveToEx(DeviceContext* dc, int x, int y, Point* previous = nullptr);
-// A line from the current position to (x, y), end point excluded, with the
-// selected pen; (x, y) becomes the current position.
-void LineTo(DeviceContext* dc, int x, int y);
-// One call of a DrawLinesAndFills run: a line from (r.left, r.top) to
-// (r.right, r.bottom) as MoveToEx and LineTo draw it with the selected pen,
-// or with `fill` a FillRect of `r` with the run's brush.
+// A line from (r.left, r.top) to (r.right, r.bottom) as MoveToEx and LineTo
+// draw it, or with `fill` a FillRect of `r`: what a context keeps of a run
+// of such calls until it sends them to the backend at once.
 struct LineOrFill {
     Rect r;  // window px
     bool fill = false;
 };
-// Draws `calls` in order exactly as those MoveToEx/LineTo and FillRect calls
-// made one by one would (the current position ends at the last line's end),
-// in one call to the backend: a map paint sends thousands of tiny segments.
-void DrawLinesAndFills(DeviceContext* dc, std::span<const LineOrFill> calls, const Brush& brush);
+
+// The state a context draws with.
+struct DrawState {
+    Pen pen;                               // the stock black pen unless replaced
+    Brush brush;                           // the stock white brush unless replaced
+    Font font;                             // the stock 12 px font unless replaced
+    ColorRef textColor = Rgb(0, 0, 0);
+    ColorRef bkColor = Rgb(255, 255, 255);
+    BkMode bkMode = BkMode::Opaque;
+    Point position;                        // of MoveToEx / LineTo
+};
+
+// The pixels behind a context (core/platform/backend.h).
+class Canvas;
+
+// A drawing context. Its fields are the platform layer's own; everything
+// else only passes it to the calls of this header. It is defined here so
+// that MoveToEx, LineTo and FillRect, which a map paint makes by the
+// hundred thousand, compile into their callers.
+struct DeviceContext {
+    DrawState state;
+    Canvas* canvas = nullptr;   // owned by the backend
+    WindowHandle window = nullptr;
+    // Lines and fills kept for one call to the canvas, in their order; sent
+    // before any other call on this context, when full, and at EndPaint and
+    // ReleaseDC. Each call to the canvas takes the surface's lock. Only the
+    // thread holding the context touches them.
+    static constexpr std::size_t kBatchCalls = 256;
+    std::array<LineOrFill, kBatchCalls> batch;
+    std::size_t batchSize = 0;
+    Brush batchBrush;  // of the fills in `batch`
+};
+
+// Sends what `dc` keeps of lines and fills to the surface now. Every other
+// call on the context, EndPaint and ReleaseDC do so first; only a reader of
+// the surface's pixels while the context is still held needs this.
+void GdiFlush(DeviceContext* dc);
+
+// Moves the current position; `previous` (optional) receives the old one.
+inline void MoveToEx(DeviceContext* dc, int x, int y, Point* previous = nullptr) {
+    if (!dc) return;
+    if (previous) *previous = dc->state.position;
+    dc->state.position = {x, y};
+}
+// A line from the current position to (x, y), end point excluded, with the
+// selected pen; (x, y) becomes the current position. Only kept: the pen it
+// draws with is the one selected when the batch is sent, and selecting
+// another sends it first.
+inline void LineTo(DeviceContext* dc, int x, int y) {
+    if (!dc) return;
+    const Point from = dc->state.position;
+    dc->state.position = {x, y};
+    dc->batch[dc->batchSize++] = {{from.x, from.y, x, y}, false};
+    if (dc->batchSize == DeviceContext::kBatchCalls) GdiFlush(dc);
+}
+// Fills with `brush` (not the selected one); no outline. Only kept; a fill
+// with another brush sends the batch first.
+inline void FillRect(DeviceContext* dc, const Rect& rect, const Brush& brush) {
+    if (!dc || !brush) return;
+    Brush& kept = dc->batchBrush;
+    if (dc->batchSize > 0 && (brush.id != kept.id || brush.color != kept.color || brush.hollow != kept.hollow)) {
+        GdiFlush(dc);
+    }
+    if (dc->batchSize == 0) kept = brush;
+    dc->batch[dc->batchSize++] = {rect, true};
+    if (dc->batchSize == DeviceContext::kBatchCalls) GdiFlush(dc);
+}
 // Outline with the selected pen, filled with the selected brush.
 void Ellipse(DeviceContext* dc, int left, int top, int right, int bottom);
 void Rectangle(DeviceContext* dc, int left, int top, int right, int bottom);
 void Polygon(DeviceContext* dc, std::span<const Point> points);
-// Fills with `brush` (not the selected one); no outline.
-void FillRect(DeviceContext* dc, const Rect& rect, const Brush& brush);
 // Text with its cell's top-left at (x, y), in the text colour; with an
 // opaque background the cell is first filled with the background colour.
 void ExtTextOut(DeviceContext* dc, int x, int y, std::u16string_view text);
@@ -343,7 +405,7 @@ constexpr std::uint8_t kButtonIndeterminate = 0x10;
 struct CommandBarImage {
     std::uint8_t pixels[16][16];
 };
-struct CommandBarSpec {
+struct CommandBarShape {
     std::span<const CommandBarImage> images;
     std::span<const ColorRef> palette;  // 16 colours
     std::span<const CommandButton> buttons;
@@ -354,7 +416,7 @@ inline constexpr int kCommandBarHeight = 23;  // px
 // Creates the strip at the top of the client area. Every button starts
 // enabled and unchecked. A press of an enabled button sends its command; a
 // check button flips its checked bit first.
-bool CreateCommandBar(WindowHandle window, const CommandBarSpec& shape);
+bool CreateCommandBar(WindowHandle window, const CommandBarShape& shape);
 void DestroyCommandBar(WindowHandle window);
 // Sets a button's state bits (any thread). Not enabled = greyed, no press.
 void SetCommandButtonState(int command, std::uint8_t state);
@@ -368,7 +430,7 @@ struct MenuItem {
     int command = 0;            // 0 for a separator or a submenu
     std::span<const MenuItem> submenu;
 };
-struct MenuBarSpec {
+struct MenuBarShape {
     std::u16string leftText;    // the left soft key, opens `leftMenu`
     std::span<const MenuItem> leftMenu;
     std::u16string rightText;   // the right soft key, sends `rightCommand`
@@ -377,7 +439,7 @@ struct MenuBarSpec {
 // The height the window gives up for the soft-key bar below its client area.
 inline constexpr int kSoftKeyBarHeight = 26;  // px
 // Creates the soft-key bar. False when it cannot be made.
-bool CreateMenuBar(WindowHandle window, const MenuBarSpec& shape);
+bool CreateMenuBar(WindowHandle window, const MenuBarShape& shape);
 
 // ------------------------------------------------------ notification icon
 

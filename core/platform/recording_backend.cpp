@@ -76,6 +76,7 @@ struct ControlState {
     std::u16string text;
     std::vector<std::u16string> items;
     int selection = -1;
+    bool noSelection = false;  // a list box that shows no selection keeps none
     bool checked = false;
 };
 
@@ -238,7 +239,7 @@ bool RecordingBackend::DialogIsFullScreen(WindowHandle dialog) const {
 
 // ------------------------------------------------------------------ windows
 
-WindowHandle RecordingBackend::CreateMainWindow(const WindowSpec& shape) {
+WindowHandle RecordingBackend::CreateMainWindow(const WindowShape& shape) {
     auto owned = std::make_unique<RecWindow>();
     RecWindow* w = owned.get();
     w->proc = shape.proc;
@@ -398,7 +399,7 @@ void RecordingBackend::KillTimer(WindowHandle window, int timerId) {
     w->timers.erase(timerId);
 }
 
-bool RecordingBackend::CreateCommandBar(WindowHandle, const CommandBarSpec& shape) {
+bool RecordingBackend::CreateCommandBar(WindowHandle, const CommandBarShape& shape) {
     std::lock_guard guard(lock_);
     commandBar_ = true;
     commandBarLines_.clear();
@@ -443,7 +444,7 @@ void AddMenuLines(std::vector<std::string>& lines, std::span<const MenuItem> ite
 }
 }  // namespace
 
-bool RecordingBackend::CreateMenuBar(WindowHandle, const MenuBarSpec& shape) {
+bool RecordingBackend::CreateMenuBar(WindowHandle, const MenuBarShape& shape) {
     std::lock_guard guard(lock_);
     menuBarLines_ = {"left [" + Utf8FromUtf16(shape.leftText) + "]"};
     AddMenuLines(menuBarLines_, shape.leftMenu, "  ");
@@ -483,6 +484,7 @@ int RecordingBackend::DialogBox(int templateId, WindowHandle, DialogProc proc) {
         ControlState& s = w->controls[c.id];
         s.kind = c.kind;
         s.text = std::u16string(c.text);
+        s.noSelection = c.kind == ControlKind::ListBox && (c.style & kStyleNoSelection) != 0;
     }
     DialogDriver driver;
     {
@@ -524,9 +526,13 @@ Backend::ControlResult RecordingBackend::Control(WindowHandle dialog, const Cont
     std::lock_guard guard(lock_);
     if (call.op == ControlOp::Caret) return r;
     auto it = w->controls.find(call.id);
-    if (it == w->controls.end()) return r;
+    if (it == w->controls.end() || !ControlTakes(it->second.kind, call.op)) return r;
     ControlState& c = it->second;
     const int n = static_cast<int>(c.items.size());
+    const auto read = [&r](const std::u16string& text) {
+        r.text = text;
+        r.value = static_cast<int>(text.size());
+    };
     switch (call.op) {
         case ControlOp::ListAdd:
         case ControlOp::ComboAdd:
@@ -549,27 +555,21 @@ Backend::ControlResult RecordingBackend::Control(WindowHandle dialog, const Cont
         case ControlOp::ComboCount: r.value = n; break;
         case ControlOp::ListText:
         case ControlOp::ComboText:
-            if (call.index >= 0 && call.index < n) {
-                r.text = c.items[static_cast<std::size_t>(call.index)];
-                r.value = static_cast<int>(r.text.size());
-            }
+            if (call.index >= 0 && call.index < n) read(c.items[static_cast<std::size_t>(call.index)]);
             break;
         case ControlOp::ListGetSel:
         case ControlOp::ComboGetSel: r.value = c.selection; break;
         case ControlOp::ListSetSel:
         case ControlOp::ComboSetSel:
-            c.selection = (call.index >= 0 && call.index < n) ? call.index : -1;
+            c.selection = (call.index >= 0 && call.index < n && !c.noSelection) ? call.index : -1;
             r.value = c.selection;
             break;
         case ControlOp::SetCheck: c.checked = call.index != 0; break;
         case ControlOp::GetCheck: r.value = c.checked ? 1 : 0; break;
         case ControlOp::SetText: c.text = std::u16string(call.text); break;
         case ControlOp::GetText:
-            if (c.kind == ControlKind::DropDownList) {
-                if (c.selection >= 0) r.text = c.items[static_cast<std::size_t>(c.selection)];
-            } else {
-                r.text = c.text;
-            }
+            if (c.kind != ControlKind::DropDownList) read(c.text);
+            else read(c.selection >= 0 ? c.items[static_cast<std::size_t>(c.selection)] : std::u16string());
             break;
         case ControlOp::Focus:
         case ControlOp::Caret: break;

@@ -70,7 +70,7 @@ public:
     bool DialogIsFullScreen(WindowHandle dialog) const;
 
     // ---- Backend
-    WindowHandle CreateMainWindow(const WindowSpec& shape) override;
+    WindowHandle CreateMainWindow(const WindowShape& shape) override;
     int RunMessageLoop() override;
     void PostQuitMessage(int exitCode) override;
     void DestroyWindow(WindowHandle window) override;
@@ -91,10 +91,10 @@ public:
     bool ReadSurfacePixel(WindowHandle surface, int x, int y, ColorRef& color) override;
     void SetTimer(WindowHandle window, int timerId, int milliseconds) override;
     void KillTimer(WindowHandle window, int timerId) override;
-    bool CreateCommandBar(WindowHandle window, const CommandBarSpec& shape) override;
+    bool CreateCommandBar(WindowHandle window, const CommandBarShape& shape) override;
     void DestroyCommandBar(WindowHandle window) override;
     void CommandButtonStateChanged(int command, std::uint8_t state) override;
-    bool CreateMenuBar(WindowHandle window, const MenuBarSpec& shape) override;
+    bool CreateMenuBar(WindowHandle window, const MenuBarShape& shape) override;
     void NotifyIconAdd(WindowHandle window) override;
     void NotifyIconDelete(WindowHandle window) override;
     MessageBoxResult MessageBox(WindowHandle owner, std::u16string_view text, std::u16string_view caption,

@@ -21,7 +21,7 @@ struct CommandScene {
     explicit CommandScene(const char* name) {
         app.requestedFolder = FreshBuildFolder(name);
         app.linkPending = false;
-        window = CreateMainWindow(MainWindowSpec(app));
+        window = CreateMainWindow(MainWindowShape(app));
         backend.ClearEvents();
         backend.TakeDrawing(window);
     }

@@ -62,7 +62,7 @@ struct ExitScene {
     int buttonToPress = 0;
 
     ExitScene() {
-        WindowSpec shape;
+        WindowShape shape;
         shape.proc = [](WindowHandle w, const Message& m) { return DefWindowProc(w, m); };
         window = CreateMainWindow(shape);
         rig.app.mainWindow = window;
@@ -193,7 +193,7 @@ TEST(Exit, LinesAFullCardRefusedAreWrittenOnRetryOrTheUserIsTold) {
 TEST(About, ShowsFullScreenAndClosesOnOk) {
     RecordingBackend backend;
     AppState app;
-    WindowHandle window = CreateMainWindow(WindowSpec{});
+    WindowHandle window = CreateMainWindow(WindowShape{});
     bool fullScreen = false;
     backend.SetDialogDriver([&](WindowHandle dialog, int templateId) {
         EXPECT_EQ(templateId, 109);

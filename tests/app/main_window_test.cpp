@@ -31,7 +31,7 @@ TEST(MainWindow, CreationPaintMinimiseAndTeardownInOrder) {
     start.minute = 16;
     FreezeLocalClock(start);
 
-    WindowHandle window = CreateMainWindow(MainWindowSpec(app));
+    WindowHandle window = CreateMainWindow(MainWindowShape(app));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(backend.CommandBarCreated());
     EXPECT_EQ(GetClientRect(window), (Rect{0, 0, 240, 268})) << "shortened by the soft-key bar";
@@ -82,7 +82,7 @@ TEST(MainWindow, ASecondStartReadsTheFileAndFindsTheDataFiles) {
     std::ofstream(folder / "Vorneka.wav") << "";
     app.requestedFolder = folder;
     app.soundFileExists = true;
-    WindowHandle window = CreateMainWindow(MainWindowSpec(app));
+    WindowHandle window = CreateMainWindow(MainWindowShape(app));
     ASSERT_NE(window, nullptr);
     const Settings s = app.settings.Get();
     EXPECT_EQ(std::u16string(s.portName), u"COM3:");
@@ -101,7 +101,7 @@ TEST(MainWindow, CommandBarAndSoftKeyMenu) {
     RecordingBackend backend;
     AppState app;
     app.requestedFolder = FreshBuildFolder("main-window-bars");
-    WindowHandle window = CreateMainWindow(MainWindowSpec(app));
+    WindowHandle window = CreateMainWindow(MainWindowShape(app));
     ASSERT_NE(window, nullptr);
     const std::vector<std::string> bar = {
         "40100 button image 0", "40110 button image 1", "separator 5", "40130 button image 2", "separator 5",
@@ -136,7 +136,7 @@ TEST(MainWindow, WithoutAMenuBarTheWindowDestroysItself) {
     AppState app;
     backend.SetMenuBarFails(true);
     app.requestedFolder = FreshBuildFolder("main-window-nomenu");
-    EXPECT_EQ(CreateMainWindow(MainWindowSpec(app)), nullptr);
+    EXPECT_EQ(CreateMainWindow(MainWindowShape(app)), nullptr);
     EXPECT_FALSE(std::filesystem::exists(*app.requestedFolder / "VornekaA.cfg")) << "stopped before the files";
     EXPECT_TRUE(backend.QuitPosted());
 }

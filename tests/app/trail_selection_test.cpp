@@ -213,7 +213,7 @@ TEST(TrailSelection, PressOffEveryTrailDoesNothingAndSoundOffArmsNothing) {
 TEST(TrailSelection, DialogButtonsGiveTheirDirections) {
     RecordingBackend backend;
     AppState app;
-    WindowSpec shape;
+    WindowShape shape;
     WindowHandle window = CreateMainWindow(shape);
     struct Case {
         int button;

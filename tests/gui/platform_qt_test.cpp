@@ -19,6 +19,7 @@
 #include "core/platform/backend.h"
 #include "resources/command_bar.h"
 #include "resources/dialog_templates.h"
+#include "support/control_cases.h"
 #include "tests/gui/qt_test_app.h"
 
 namespace {
@@ -38,7 +39,7 @@ WindowHandle TheWindow() {
         app.requestedFolder = folder;
         // No receiver here: opening the link would stop at its port message.
         app.linkPending = false;
-        WindowHandle w = CreateMainWindow(MainWindowSpec(app));
+        WindowHandle w = CreateMainWindow(MainWindowShape(app));
         QApplication::processEvents();
         return w;
     }();
@@ -226,6 +227,8 @@ TEST(QtDialogs, DoneButtonArrivesAsOkAndSelectionsNotify) {
     EXPECT_EQ(result, 1);
     EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{1025, kNotifySelChange}, {kIdOk, kNotifyClicked}}));
 }
+
+TEST(QtDialogs, ControlOperationsAnswerAsEveryBackendDoes) { RunControlCases(TheWindow()); }
 
 // The focus starts on the first control that takes it (the editor's name
 // box), and never on a list box, where it would arrive as a choice of the

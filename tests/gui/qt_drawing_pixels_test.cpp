@@ -390,10 +390,10 @@ TEST(QtDrawingPixels, EveryCallDrawsTheKeptPicture) {
     }
 }
 
-// A run of lines and fills is drawn under one lock with shortcuts of its
-// own (one-step lines, 4 px squares, remembered wide-line stamps); with
-// every kind of pen and brush it must give the pixels, and leave the
-// position, of the same calls made one by one.
+// The context keeps a run of lines and fills and sends it at once, drawn
+// under one lock with shortcuts of its own (one-step lines, 4 px squares,
+// remembered wide-line stamps); with every kind of pen and brush it must
+// give the pixels, and leave the position, of the same calls sent one by one.
 TEST(QtDrawingPixels, RunsOfLinesAndFillsDrawAsTheCallsOneByOne) {
     TestApp();
     std::vector<LineOrFill> run;
@@ -437,17 +437,14 @@ TEST(QtDrawingPixels, RunsOfLinesAndFillsDrawAsTheCallsOneByOne) {
                 WindowHandle surface = CreateMemorySurface(kW, kH);
                 DeviceContext* dc = GetDC(surface);
                 if (pen) SelectObject(dc, pen);
-                if (asRun) {
-                    DrawLinesAndFills(dc, run, brush);
-                } else {
-                    for (const LineOrFill& c : run) {
-                        if (c.fill) {
-                            FillRect(dc, c.r, brush);
-                        } else {
-                            MoveToEx(dc, c.r.left, c.r.top);
-                            LineTo(dc, c.r.right, c.r.bottom);
-                        }
+                for (const LineOrFill& c : run) {
+                    if (c.fill) {
+                        FillRect(dc, c.r, brush);
+                    } else {
+                        MoveToEx(dc, c.r.left, c.r.top);
+                        LineTo(dc, c.r.right, c.r.bottom);
                     }
+                    if (!asRun) GdiFlush(dc);  // each call reaches the surface on its own
                 }
                 Point at;
                 MoveToEx(dc, 0, 0, &at);

@@ -24,7 +24,7 @@ const CommandButton kTargetButton[] = {{3, kCmdTarget, CommandButtonStyle::Check
 class MapLoad : public ::testing::Test {
 protected:
     void SetUp() override {
-        WindowSpec shape;
+        WindowShape shape;
         shape.proc = [](WindowHandle w, const Message& m) -> std::intptr_t { return DefWindowProc(w, m); };
         window_ = CreateMainWindow(shape);
         CreateCommandBar(window_, {{}, {}, kTargetButton});

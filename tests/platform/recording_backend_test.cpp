@@ -6,6 +6,7 @@
 
 #include "core/captions.h"
 #include "resources/dialog_templates.h"
+#include "support/control_cases.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ struct PaintedWindow {
     WindowHandle window = nullptr;
 
     PaintedWindow() {
-        WindowSpec shape;
+        WindowShape shape;
         shape.proc = [this](WindowHandle w, const Message& m) -> std::intptr_t {
             if (m.kind != MessageKind::Paint) return DefWindowProc(w, m);
             PaintStruct ps;
@@ -220,6 +221,11 @@ TEST(RecordingDialogs, ListInsertAndEditTextLimits) {
     EXPECT_EQ(DialogBox(108, nullptr, [](WindowHandle, const Message&) { return false; }), -1);
 }
 
+TEST(RecordingDialogs, ControlOperationsAnswerAsEveryBackendDoes) {
+    RecordingBackend backend;
+    RunControlCases(nullptr);
+}
+
 TEST(RecordingClock, SetRunsOnFrozenStays) {
     LocalTime t;
     t.year = 2008;
@@ -243,7 +249,7 @@ TEST(RecordingClock, SetRunsOnFrozenStays) {
 TEST(CommandButtons, CheckButtonsFlipAndGreyedButtonsTakeNoPress) {
     RecordingBackend backend;
     std::vector<int> commands;
-    WindowSpec shape;
+    WindowShape shape;
     shape.proc = [&](WindowHandle w, const Message& m) -> std::intptr_t {
         if (m.kind == MessageKind::Command) commands.push_back(m.command);
         return DefWindowProc(w, m);

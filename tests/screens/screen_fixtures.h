@@ -66,7 +66,7 @@ struct RecordedCanvas {
     RecordingBackend backend;
     WindowHandle window = nullptr;
     RecordedCanvas() {
-        WindowSpec shape;
+        WindowShape shape;
         shape.proc = [](WindowHandle w, const Message& m) -> std::intptr_t { return DefWindowProc(w, m); };
         window = CreateMainWindow(shape);
         SetClientSize(window, 240, 268);

@@ -6,7 +6,7 @@
 #include "map/map_view.h"
 
 MapScene::MapScene() {
-    WindowSpec shape;
+    WindowShape shape;
     shape.clientWidth = 240;
     shape.clientHeight = 268;
     window = CreateMainWindow(shape);

@@ -26,7 +26,7 @@ namespace qtbackend {
 
 class QtBackend : public Backend {
 public:
-    WindowHandle CreateMainWindow(const WindowSpec& shape) override;
+    WindowHandle CreateMainWindow(const WindowShape& shape) override;
     int RunMessageLoop() override;
     void PostQuitMessage(int exitCode) override;
     void DestroyWindow(WindowHandle window) override;
@@ -51,10 +51,10 @@ public:
     void SetTimer(WindowHandle window, int timerId, int milliseconds) override;
     void KillTimer(WindowHandle window, int timerId) override;
 
-    bool CreateCommandBar(WindowHandle, const CommandBarSpec& shape) override;
+    bool CreateCommandBar(WindowHandle, const CommandBarShape& shape) override;
     void DestroyCommandBar(WindowHandle) override;
     void CommandButtonStateChanged(int command, std::uint8_t state) override;
-    bool CreateMenuBar(WindowHandle, const MenuBarSpec& shape) override;
+    bool CreateMenuBar(WindowHandle, const MenuBarShape& shape) override;
     void NotifyIconAdd(WindowHandle window) override;
     void NotifyIconDelete(WindowHandle) override;
 

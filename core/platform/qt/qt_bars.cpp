@@ -26,7 +26,7 @@ QIcon ButtonIcon(const CommandBarImage& image, std::span<const ColorRef> palette
     return icon;
 }
 
-bool QtBackend::CreateCommandBar(WindowHandle, const CommandBarSpec& shape) {
+bool QtBackend::CreateCommandBar(WindowHandle, const CommandBarShape& shape) {
     return RunOnGui([&] {
         if (!frame_) return false;
         auto* bar = new QWidget(frame_);
@@ -107,7 +107,7 @@ void AddMenuItems(QMenu* menu, std::span<const MenuItem> items, QtWindow* w) {
     }
 }
 
-bool QtBackend::CreateMenuBar(WindowHandle window, const MenuBarSpec& shape) {
+bool QtBackend::CreateMenuBar(WindowHandle window, const MenuBarShape& shape) {
     return RunOnGui([&] {
         if (!frame_) return false;
         auto* w = static_cast<QtWindow*>(window);

@@ -324,6 +324,13 @@ void QtBackend::LayOutDialog(QtWindow* w) {
     body->setGeometry(bodyRect);
 }
 
+namespace {
+int SelectedRow(const QListWidget* list) {
+    const auto selected = list->selectedItems();
+    return selected.isEmpty() ? -1 : list->row(selected.front());
+}
+}  // namespace
+
 Backend::ControlResult QtBackend::ControlOnGui(QtWindow* w, const ControlCall& call) {
     ControlResult r;
     if (call.op == ControlOp::Caret) {
@@ -337,9 +344,13 @@ Backend::ControlResult QtBackend::ControlOnGui(QtWindow* w, const ControlCall& c
         return r;
     }
     auto it = w->controls.find(call.id);
-    if (it == w->controls.end() || !it->second.widget) return r;
+    if (it == w->controls.end() || !it->second.widget || !ControlTakes(it->second.kind, call.op)) return r;
     QWidget* widget = it->second.widget;
     const QString text = ToQString(call.text);
+    const auto read = [&r](const QString& shown) {
+        r.text = ToU16(shown);
+        r.value = static_cast<int>(r.text.size());
+    };
     if (auto* list = qobject_cast<QListWidget*>(widget)) {
         const QSignalBlocker block(list);
         const int n = list->count();
@@ -354,13 +365,9 @@ Backend::ControlResult QtBackend::ControlOnGui(QtWindow* w, const ControlCall& c
             case ControlOp::ListReset: list->clear(); r.value = 0; break;
             case ControlOp::ListCount: r.value = n; break;
             case ControlOp::ListText:
-                if (call.index >= 0 && call.index < n) r.text = ToU16(list->item(call.index)->text());
+                if (call.index >= 0 && call.index < n) read(list->item(call.index)->text());
                 break;
-            case ControlOp::ListGetSel: {
-                const auto selected = list->selectedItems();
-                r.value = selected.isEmpty() ? -1 : list->row(selected.front());
-                break;
-            }
+            case ControlOp::ListGetSel: r.value = SelectedRow(list); break;
             case ControlOp::ListSetSel:
                 if (call.index >= 0 && call.index < n) {
                     list->setCurrentRow(call.index);
@@ -368,6 +375,7 @@ Backend::ControlResult QtBackend::ControlOnGui(QtWindow* w, const ControlCall& c
                     list->setCurrentRow(-1);
                     list->clearSelection();
                 }
+                r.value = SelectedRow(list);  // a list that shows no selection keeps none
                 break;
             case ControlOp::Focus: list->setFocus(); break;
             default: break;
@@ -393,11 +401,14 @@ Backend::ControlResult QtBackend::ControlOnGui(QtWindow* w, const ControlCall& c
             }
             case ControlOp::ComboCount: r.value = n; break;
             case ControlOp::ComboText:
-                if (call.index >= 0 && call.index < n) r.text = ToU16(combo->itemText(call.index));
+                if (call.index >= 0 && call.index < n) read(combo->itemText(call.index));
                 break;
             case ControlOp::ComboGetSel: r.value = combo->currentIndex(); break;
-            case ControlOp::ComboSetSel: combo->setCurrentIndex(call.index >= 0 && call.index < n ? call.index : -1); break;
-            case ControlOp::GetText: r.text = ToU16(combo->currentText()); break;
+            case ControlOp::ComboSetSel:
+                combo->setCurrentIndex(call.index >= 0 && call.index < n ? call.index : -1);
+                r.value = combo->currentIndex();
+                break;
+            case ControlOp::GetText: read(combo->currentText()); break;
             case ControlOp::Focus: combo->setFocus(); break;
             default: break;
         }
@@ -416,9 +427,9 @@ Backend::ControlResult QtBackend::ControlOnGui(QtWindow* w, const ControlCall& c
             else if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
             break;
         case ControlOp::GetText:
-            if (auto* edit = qobject_cast<QLineEdit*>(widget)) r.text = ToU16(edit->text());
-            else if (auto* label = qobject_cast<QLabel*>(widget)) r.text = ToU16(label->text());
-            else if (auto* button = qobject_cast<QAbstractButton*>(widget)) r.text = ToU16(button->text());
+            if (auto* edit = qobject_cast<QLineEdit*>(widget)) read(edit->text());
+            else if (auto* label = qobject_cast<QLabel*>(widget)) read(label->text());
+            else if (auto* button = qobject_cast<QAbstractButton*>(widget)) read(button->text());
             break;
         case ControlOp::Focus: widget->setFocus(); break;
         default: break;

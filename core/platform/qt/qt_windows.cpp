@@ -11,7 +11,7 @@
 
 namespace qtbackend {
 
-WindowHandle QtBackend::CreateMainWindow(const WindowSpec& shape) {
+WindowHandle QtBackend::CreateMainWindow(const WindowShape& shape) {
     return RunOnGui([&]() -> WindowHandle {
         auto owned = std::make_unique<QtWindow>();
         QtWindow* w = owned.get();
