@@ -201,6 +201,16 @@ std::optional<double> ParseStrictDouble(std::string_view text) {
 
 std::optional<int> ParseStrictInt(std::string_view text) { return ParseWhole<int>(text); }
 
+bool ReadFixedDigits(std::string_view text, std::size_t at, std::size_t count, int& value) {
+    if (at + count > text.size()) return false;
+    value = 0;
+    for (std::size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
 bool ParseIntArgument(std::string_view text, long low, long high, long& value) {
     long parsed = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);

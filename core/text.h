@@ -76,6 +76,9 @@ int ReadInt(std::string_view text);
 std::optional<double> ParseStrictDouble(std::string_view text);
 // The same for a whole decimal integer within the int32 range.
 std::optional<int> ParseStrictInt(std::string_view text);
+// The `count` decimal digits at `at` of `text` (dates and times of fixed
+// width); false when the text is shorter or one of them is no digit.
+bool ReadFixedDigits(std::string_view text, std::size_t at, std::size_t count, int& value);
 // A whole decimal number in [low, high], nothing around it (a command-line
 // argument); false for anything else.
 bool ParseIntArgument(std::string_view text, long low, long high, long& value);

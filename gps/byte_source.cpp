@@ -151,6 +151,7 @@ public:
 
     ReadResult Read(std::uint8_t& byte) override { return TakeOne(*this, byte); }
     void Consume(std::size_t count) override { buffer_.Consume(count); }
+    bool BytesInHand() const override { return !buffer_.Empty(); }
 
     ReadResult Peek(std::span<const std::uint8_t>& bytes) override {
         const ReadResult result = FillIfEmpty();

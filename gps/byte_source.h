@@ -35,6 +35,9 @@ public:
     // Takes the first `count` bytes of the last Peek.
     virtual void Consume(std::size_t count);
     virtual void Wake() {}
+    // False when the next Peek would have to wait for the device: nothing
+    // read is left over. Sources that cannot tell say true.
+    virtual bool BytesInHand() const { return true; }
 
 private:
     std::uint8_t held_ = 0;  // the byte the default Peek took through Read

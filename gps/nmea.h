@@ -37,6 +37,7 @@ struct NmeaDecoderState {
 };
 
 constexpr int kTimeZoneHours = 9;          // local time = UTC + 9 hours, not a setting
+constexpr std::int64_t kTimeZoneMillis = kTimeZoneHours * 3600LL * 1000;
 constexpr std::size_t kMinSentenceLength = 65;  // characters, checksum digits removed
 constexpr std::size_t kMaxSentenceLength = 88;
 constexpr int kFirstAcceptedYear = 2008;   // an RMC dated earlier is rejected

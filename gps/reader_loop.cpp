@@ -58,7 +58,10 @@ ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, c
         }
         if (!complete) break;
         HandleLine(loop, env, FinishLine(loop.assembler));
-        if (lineSleep.count() > 0) std::this_thread::sleep_for(lineSleep);
+        // The rest after a line lets a burst of lines share the processor;
+        // after the last line read the loop rests in the read itself, and a
+        // second wake-up per line on the trail would be all it bought.
+        if (lineSleep.count() > 0 && source.BytesInHand()) std::this_thread::sleep_for(lineSleep);
     }
     if (env.hooks.threadEnding) env.hooks.threadEnding();
     return stop;

@@ -70,7 +70,8 @@ enum class ReaderStop {
 };
 
 // Reads and handles lines until `running` is clear or the source ends,
-// sleeping `lineSleep` after each line. The loop starts from the fix last
-// published to `env.hike.fix`.
+// resting `lineSleep` after a line when the next one is already read (a
+// burst), not when the loop would wait for the device anyway. The loop
+// starts from the fix last published to `env.hike.fix`.
 ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, const std::atomic<bool>& running,
                          std::chrono::milliseconds lineSleep);

@@ -3,21 +3,10 @@
 #include <cmath>
 
 #include "core/text.h"
+#include "gps/nmea.h"
 #include "gps/sim/nmea_synth.h"
 
 namespace {
-
-constexpr std::int64_t kLocalOffsetMillis = 9LL * 3600 * 1000;  // track files hold UTC + 9 hours
-
-bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
-    if (at + count > text.size()) return false;
-    value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
-}
 
 bool ValidCivil(int year, int month, int day, int hour, int minute, int second) {
     return year >= 1 && month >= 1 && month <= 12 && day >= 1 && day <= 31 && hour <= 23 && minute <= 59 &&
@@ -45,10 +34,11 @@ void ReadTrackFile(std::string_view bytes, std::vector<RoutePoint>& points) {
         if (!Plausible(point.lon, point.lat)) continue;
         if (got >= 6) point.altitude = static_cast<float>(ReadDouble(field[5]));
         int y, mo, d, h, mi, s;
-        if (got >= 5 && field[3].size() == 10 && field[4].size() == 8 && Digits(field[3], 0, 4, y) &&
-            Digits(field[3], 5, 2, mo) && Digits(field[3], 8, 2, d) && Digits(field[4], 0, 2, h) &&
-            Digits(field[4], 3, 2, mi) && Digits(field[4], 6, 2, s) && ValidCivil(y, mo, d, h, mi, s)) {
-            point.utcMillis = MillisFromUtc(y, mo, d, h, mi, s) - kLocalOffsetMillis;
+        if (got >= 5 && field[3].size() == 10 && field[4].size() == 8 && ReadFixedDigits(field[3], 0, 4, y) &&
+            ReadFixedDigits(field[3], 5, 2, mo) && ReadFixedDigits(field[3], 8, 2, d) &&
+            ReadFixedDigits(field[4], 0, 2, h) && ReadFixedDigits(field[4], 3, 2, mi) &&
+            ReadFixedDigits(field[4], 6, 2, s) && ValidCivil(y, mo, d, h, mi, s)) {
+            point.utcMillis = MillisFromUtc(y, mo, d, h, mi, s) - kTimeZoneMillis;
         }
         points.push_back(point);
     }

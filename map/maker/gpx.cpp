@@ -440,27 +440,14 @@ std::string ReadGpxFile(const std::filesystem::path& path, const GpxSink& sink,
     return error;
 }
 
-namespace {
-
-bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
-    if (at + count > text.size()) return false;
-    value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
-}
-
-}  // namespace
-
 std::int64_t ParseIsoTime(std::string_view text) {
     text = TrimBlanks(text);
     int y, mo, d, h, mi, s;
     if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
-        text[13] != ':' || text[16] != ':' || !Digits(text, 0, 4, y) || !Digits(text, 5, 2, mo) ||
-        !Digits(text, 8, 2, d) || !Digits(text, 11, 2, h) || !Digits(text, 14, 2, mi) || !Digits(text, 17, 2, s) ||
-        y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 60) {
+        text[13] != ':' || text[16] != ':' || !ReadFixedDigits(text, 0, 4, y) || !ReadFixedDigits(text, 5, 2, mo) ||
+        !ReadFixedDigits(text, 8, 2, d) || !ReadFixedDigits(text, 11, 2, h) || !ReadFixedDigits(text, 14, 2, mi) ||
+        !ReadFixedDigits(text, 17, 2, s) || y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 ||
+        mi > 59 || s > 60) {
         return kNoGpxTime;
     }
     std::int64_t millis = MillisFromUtc(y, mo, d, h, mi, s);
@@ -474,8 +461,8 @@ std::int64_t ParseIsoTime(std::string_view text) {
     }
     if (p == text.size() || text.substr(p) == "Z") return millis;
     int oh, om;
-    if (text.size() - p == 6 && (text[p] == '+' || text[p] == '-') && text[p + 3] == ':' && Digits(text, p + 1, 2, oh) &&
-        Digits(text, p + 4, 2, om) && oh <= 23 && om <= 59) {
+    if (text.size() - p == 6 && (text[p] == '+' || text[p] == '-') && text[p + 3] == ':' &&
+        ReadFixedDigits(text, p + 1, 2, oh) && ReadFixedDigits(text, p + 4, 2, om) && oh <= 23 && om <= 59) {
         const std::int64_t offset = (oh * 60LL + om) * 60000;
         return text[p] == '+' ? millis - offset : millis + offset;
     }

@@ -6,23 +6,12 @@
 #include "core/calendar.h"
 #include "core/cp949.h"
 #include "core/text.h"
+#include "gps/nmea.h"
 #include "gps/sim/nmea_synth.h"
 #include "gps/track_format.h"
 #include "map/maker/import_text.h"
 
 namespace {
-
-constexpr std::int64_t kLocalOffsetMillis = 9LL * 3600 * 1000;  // track files hold UTC + 9 hours
-
-bool Digits(std::string_view text, std::size_t at, std::size_t count, int& value) {
-    if (at + count > text.size()) return false;
-    value = 0;
-    for (std::size_t i = at; i < at + count; ++i) {
-        if (text[i] < '0' || text[i] > '9') return false;
-        value = value * 10 + (text[i] - '0');
-    }
-    return true;
-}
 
 // "YYYY-MM-DD" and "hh:mm:ss" of local time as UTC milliseconds; -1 for the
 // placeholder of a point without time (kNoGpxTime); false when either is not a date or time.
@@ -32,12 +21,13 @@ bool ReadLocalTime(std::string_view date, std::string_view time, std::int64_t& u
         return true;
     }
     int y, mo, d, h, mi, s;
-    if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !Digits(date, 0, 4, y) || !Digits(date, 5, 2, mo) ||
-        !Digits(date, 8, 2, d) || time.size() != 8 || time[2] != ':' || time[5] != ':' || !Digits(time, 0, 2, h) ||
-        !Digits(time, 3, 2, mi) || !Digits(time, 6, 2, s))
+    if (date.size() != 10 || date[4] != '-' || date[7] != '-' || !ReadFixedDigits(date, 0, 4, y) ||
+        !ReadFixedDigits(date, 5, 2, mo) || !ReadFixedDigits(date, 8, 2, d) || time.size() != 8 || time[2] != ':' ||
+        time[5] != ':' || !ReadFixedDigits(time, 0, 2, h) || !ReadFixedDigits(time, 3, 2, mi) ||
+        !ReadFixedDigits(time, 6, 2, s))
         return false;
     if (y < 1 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 59) return false;
-    utcMillis = MillisFromUtc(y, mo, d, h, mi, s) - kLocalOffsetMillis;
+    utcMillis = MillisFromUtc(y, mo, d, h, mi, s) - kTimeZoneMillis;
     return true;
 }
 
@@ -56,7 +46,7 @@ void PutDigits(char* at, int value, int count) {
 // ",YYYY-MM-DD,hh:mm:ss" of local time, or of the placeholders for a point
 // without time or with one the four digits of a year cannot hold.
 void AppendLocalTime(std::string& out, std::int64_t utcMillis) {
-    const UtcTime t = UtcFromMillis(utcMillis == kNoGpxTime ? 0 : utcMillis + kLocalOffsetMillis);
+    const UtcTime t = UtcFromMillis(utcMillis == kNoGpxTime ? 0 : utcMillis + kTimeZoneMillis);
     if (utcMillis == kNoGpxTime || t.year > 9999) {
         out += ',';
         out += kNoDate;

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <map>
 
+#include <QCryptographicHash>
+
 #include "core/text.h"
 #include "tests/e2e/process_rig.h"
 #include "gps/sim/nmea_synth.h"
@@ -161,6 +163,67 @@ TEST(Recorder, RealReceiverLogsGiveTheReferenceCounts) {
             EXPECT_EQ(lines[3], first->second);
             EXPECT_EQ(lines[3 + recorded - 1], kLastLines.at(name));
         }
+    }
+}
+
+// Real logs played over and over, long enough for several runs of both
+// backups, give the very bytes the recorder has always written: these are
+// the SHA-256 sums and sizes of the track file and both backups as the
+// recorder wrote them before the backups moved to their own thread.
+TEST(Recorder, RepeatedRealLogsKeepTheirTrackAndBackupBytes) {
+    struct Pinned {
+        const char* file;
+        std::uintmax_t size;
+        const char* sha256;
+    };
+    struct Case {
+        std::vector<std::pair<const char*, int>> logs;  // played in this order, this many times
+        const char* interval;
+        std::vector<Pinned> files;
+    };
+    const Case cases[] = {
+        // 1846 fixes, every fifth kept: A at 610 and 1820, B at 1210.
+        {{{"ch-4701.log", 71}},
+         "5",
+         {{"Vorneka-200903122135.bxt", 97920, "3e184397a38232192985f5933a2a1d58e1829ecbd4ff0031ab501e1549e6c1bf"},
+          {"Bex10A-200903122135.bxt", 18571, "19f7116bc8427dde0d292c6a3218b7825f514b26c8819e2ea690f59372c7b83d"},
+          {"Bex10B-200903122135.bxt", 12349, "f2188ea85e1a9e7b8ea74d1a17caa1bb8421d3840796a01f808c3e0f8a4bfd71"}}},
+        // 6900 fixes of two receivers, each kept: eleven runs, six of A.
+        {{{"bu353s4.log", 1}, {"telit-he910.log", 1}},
+         "1",
+         {{"Vorneka-200903122135.bxt", 363882, "775803cb9f19186e8e960f9357dbc03b7309e47c40979f691307f950c8e4aff7"},
+          {"Bex10A-200903122135.bxt", 337824, "f7ded4e9e21c097f303979c85d3777d6c716226982c06ff7d964b7fb0423aa24"},
+          {"Bex10B-200903122135.bxt", 306885, "8c02bdb967b493f1e27ae1e0cdde4d0d7597b6a1504ad7df807c2ee0cc5723bf"}}},
+    };
+    const int rounds[] = {1, 100};
+    for (std::size_t c = 0; c < std::size(cases); ++c) {
+        const Case& test = cases[c];
+        SCOPED_TRACE(test.logs.front().first);
+        ScratchDir dir;
+        std::string round;
+        for (const auto& [name, times] : test.logs) {
+            const std::string bytes = FileText(std::filesystem::path(VORNEKA_SOURCE_DIR) / "tests/data/nmea" / name);
+            for (int k = 0; k < times; ++k) round += bytes;
+        }
+        const auto input = dir.path / "input.nmea";
+        {
+            std::ofstream out(input, std::ios::binary);
+            for (int k = 0; k < rounds[c]; ++k) out << round;
+        }
+        std::filesystem::create_directory(dir.path / "out");
+        const ProgramRun done = RunProcess({BuiltTool("record"), "--folder", (dir.path / "out").string(), "--interval",
+                                          test.interval, "--clock", "2009-03-12 21:35:07", input.string()},
+                                         dir.path);
+        ASSERT_EQ(done.status, 0) << done.err;
+        for (const Pinned& pinned : test.files) {
+            SCOPED_TRACE(pinned.file);
+            const std::string bytes = FileText(dir.path / "out" / pinned.file);
+            EXPECT_EQ(bytes.size(), pinned.size);
+            const QByteArray sum = QCryptographicHash::hash(QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size())),
+                                                            QCryptographicHash::Sha256);
+            EXPECT_EQ(sum.toHex().toStdString(), pinned.sha256);
+        }
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path / "out"), {}), 3);
     }
 }
 

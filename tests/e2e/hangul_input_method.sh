@@ -14,16 +14,8 @@ done
 
 rm -rf "$work" && mkdir -p "$work/program" "$work/root" "$work/config"
 export HOME=$work XDG_CONFIG_HOME=$work/config GSETTINGS_BACKEND=keyfile
-unset QT_QPA_PLATFORM   # the tests run offscreen; this one needs the X server
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
-
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$work/display")
+. "$(dirname "$0")/x_server.sh"
+start_x_server
 eval "$(dbus-launch --sh-syntax)"
 pids+=("$DBUS_SESSION_BUS_PID")
 # The engine starts in Hangul mode, as a user who pressed the Hangul key.

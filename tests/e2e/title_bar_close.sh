@@ -16,16 +16,8 @@ rm -rf "$work" && mkdir -p "$work/program" "$work/root"
 "$mkmap" --image "$picture" --ref1 0,0,127.0,37.6 --ref2 100,100,127.01,37.59 -o "$work/root/hike.bex" \
     >"$work/mkmap.log" 2>&1 || { echo "FAIL: no map"; cat "$work/mkmap.log"; exit 1; }
 export HOME=$work
-unset QT_QPA_PLATFORM   # the tests run offscreen; this one needs the X server
-pids=()
-cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; }
-trap cleanup EXIT
-
-exec 5>"$work/display"
-Xvfb -displayfd 5 -screen 0 1280x1024x24 >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=:$(head -1 "$work/display")
+. "$(dirname "$0")/x_server.sh"
+start_x_server
 openbox >"$work/wm.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 50); do wmctrl -m >/dev/null 2>&1 && break; sleep 0.1; done

@@ -210,6 +210,45 @@ TEST(ReaderDispatch, PointRegisteredWhileTheReceiverIsSilentIsWritten) {
     EXPECT_EQ(lines[3], "p,127.000000,37.000000,2009-03-12,21:00:00,100.0,P01,0,0,0");
 }
 
+// The rest after a line is for a burst that is already read: a receiver
+// whose lines come one at a time is waited for in the read alone. Were the
+// loop to rest here, an hour per line would keep this test from ending.
+TEST(ReaderDispatch, LineArrivingOnItsOwnIsHandledWithoutARest) {
+    struct LineAtATime : ByteSource {
+        std::vector<std::string> lines;
+        std::size_t next = 0, taken = 0;
+        mutable int asked = 0;
+        ReadResult Read(std::uint8_t&) override { return ReadResult::Ended; }
+        ReadResult Peek(std::span<const std::uint8_t>& bytes) override {
+            if (next >= lines.size()) return ReadResult::Ended;
+            const std::string& line = lines[next];
+            bytes = {reinterpret_cast<const std::uint8_t*>(line.data()) + taken, line.size() - taken};
+            return ReadResult::Byte;
+        }
+        void Consume(std::size_t count) override {
+            taken += count;
+            if (taken == lines[next].size()) ++next, taken = 0;
+        }
+        bool BytesInHand() const override {
+            ++asked;
+            return taken != 0;
+        }
+    };
+    LineAtATime source;
+    for (int k = 0; k < 3; ++k) {
+        const SynthFix fix = StepFix(k);
+        source.lines.push_back(SynthGga(fix));
+        source.lines.push_back(SynthRmc(fix));
+    }
+    RecordingRig rig;
+    rig.CreateFile();
+    ReaderEnv env{rig.hike, rig.settings, &rig.recorder, {}};
+    std::atomic<bool> running{true};
+    EXPECT_EQ(RunReaderLoop(source, rig.loop, env, running, std::chrono::hours(1)), ReaderStop::SourceEnded);
+    EXPECT_EQ(source.asked, 6);
+    EXPECT_EQ(TrackPointLines(rig.TrackPath()).size(), 3u);
+}
+
 TEST(ReaderDispatch, RepeatedFixIsNeitherWrittenNorCounted) {
     RecordingRig rig;
     rig.CreateFile();

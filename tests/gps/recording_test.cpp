@@ -501,16 +501,30 @@ TEST(Backups, FailedRunIsToldOnceAndRunAgainWhenTheCardTakesWritesAgain) {
     RecordFixes(rig, 642, 1820);
     WaitForBackups(rig.recorder);
     EXPECT_EQ(ReadLines(a), Join(retried, BackupLines(rig, 2, 2, retryCount, 182)));
-    EXPECT_EQ(ReadLines(rig.TrackPath()).size(), 3u + 1820u);
+
+    // A second spell, at the append to B, is told again, naming B; the retry
+    // writes B whole.
+    RecordFixes(rig, 1821, 2419);
+    FaultyCard::full = true;
+    RecordFixes(rig, 2420, 2425);
+    WaitForBackups(rig.recorder);
+    FaultyCard::full = false;
+    RecordFixes(rig, 2426, 2426);
+    const std::uint32_t retryCountB = StoreCount(rig.hike.stores.trackPoints);
+    WaitForBackups(rig.recorder);
+    EXPECT_EQ(ReadLines(rig.root.path / "Bex10B-200903122135.bxt"), Join(Header(), BackupLines(rig, 1, 2, 1, retryCountB)));
+    EXPECT_EQ(ReadLines(rig.TrackPath()).size(), 3u + 2426u);
 
     FinishRecorder(rig.recorder);  // the notices have been shown
     const std::vector<ShownMessage> messages = rig.Messages();
-    ASSERT_EQ(messages.size(), 2u);
+    ASSERT_EQ(messages.size(), 4u);
     EXPECT_EQ(messages[0].text, kWriteErrorText);
     EXPECT_EQ(messages[1].text,
               "백업화일 저장 오류: Bex10A-200903122135.bxt\n"
               "저장카드가 가득 찼거나 빠졌습니다. 궤적화일이 다시 저장되면 백업을 다시 만듭니다.");
     EXPECT_EQ(messages[1].caption, "에러");
+    EXPECT_EQ(messages[2].text, kWriteErrorText);
+    EXPECT_NE(messages[3].text.find("Bex10B-200903122135.bxt"), std::string::npos) << messages[3].text;
 }
 
 // A backup file that fails while the track file is written fine (its name

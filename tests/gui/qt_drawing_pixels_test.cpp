@@ -477,9 +477,32 @@ TEST(QtDrawingPixels, EllipsesMatchQPainterWhereverTheyLie) {
     std::mt19937 random(7);
     std::uniform_int_distribution<int> size(2, 70), x(-40, w + 10), y(-40, h + 10), colour(0, 255);
     const int widths[] = {1, 2, 3, 4, 5, 0};  // 0: a null pen
+    // First the sizes the live display and the map use, touching each edge
+    // from inside (the direction disc ends at the window's right edge) and
+    // one pixel past it, with every pen; then anywhere at random.
+    struct Placed {
+        int left, top, right, bottom, pw;
+        bool hollow;
+    };
+    std::vector<Placed> placed;
+    for (const auto& [ew, eh] : {std::pair{6, 6}, std::pair{24, 24}, std::pair{7, 21}}) {
+        for (const int pw : widths) {
+            for (const int past : {0, 1}) {
+                const int mid = 40 + ew * 3 + pw * 7;
+                placed.push_back({w - ew + past, mid, w + past, mid + eh, pw, false});
+                placed.push_back({mid, h - eh + past, mid + ew, h + past, pw, pw == 3});
+                placed.push_back({-past, mid, ew - past, mid + eh, pw, false});
+                placed.push_back({mid + 100, -past, mid + 100 + ew, eh - past, pw, false});
+            }
+        }
+    }
     for (int i = 0; i < 1500; ++i) {
-        const int pw = widths[i % 6];
-        const bool hollow = i % 7 == 3;
+        const int left = x(random), top = y(random);
+        placed.push_back({left, top, left + size(random), top + size(random), widths[i % 6], i % 7 == 3});
+    }
+    for (const Placed& e : placed) {
+        const int pw = e.pw;
+        const bool hollow = e.hollow;
         const ColorRef penColour = Rgb(colour(random), colour(random), colour(random));
         const ColorRef brushColour = Rgb(colour(random), colour(random), colour(random));
         const Pen pen = CreatePen(pw == 0 ? PenStyle::Null : PenStyle::Solid, std::max(pw, 1), penColour);
@@ -487,8 +510,7 @@ TEST(QtDrawingPixels, EllipsesMatchQPainterWhereverTheyLie) {
         brush.hollow = hollow;
         SelectObject(dc, pen);
         SelectObject(dc, brush);
-        const int left = x(random), top = y(random);
-        const int right = left + size(random), bottom = top + size(random);
+        const int left = e.left, top = e.top, right = e.right, bottom = e.bottom;
         Ellipse(dc, left, top, right, bottom);
         if (pw == 0) painter.setPen(Qt::NoPen);
         else painter.setPen(QPen(QColor(RedOf(penColour), GreenOf(penColour), BlueOf(penColour)), pw <= 1 ? 0 : pw));

@@ -84,6 +84,7 @@ public:
         Count(count);
     }
     void Wake() override { inner_.Wake(); }
+    bool BytesInHand() const override { return inner_.BytesInHand(); }
 
 private:
     void Count(std::size_t count) {

@@ -18,9 +18,23 @@ void ThinLine(const Pixels& image, Point a, Point b, QRgb colour) {
     ForEachThinLinePixel(a, b, image.width, image.height, [&](int x, int y) { image.Row(y)[x] = colour; });
 }
 
+constexpr std::int64_t kFar = 1 << 24;  // px, past any surface
+
+// The pixels a call may set: its bounds grown by `margin` on every side.
+QRect Reach(std::int64_t left, std::int64_t top, std::int64_t right, std::int64_t bottom, int margin) {
+    auto clamp = [](std::int64_t v) { return static_cast<int>(std::clamp<std::int64_t>(v, -kFar, kFar)); };
+    const int l = clamp(std::min(left, right) - margin), t = clamp(std::min(top, bottom) - margin);
+    const int r = clamp(std::max(left, right) + margin), b = clamp(std::max(top, bottom) + margin);
+    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+}
+
+// How far a pen's ink may reach past the points it joins.
+int PenReach(const DrawState& s) { return s.pen.style == PenStyle::Null ? 1 : std::max(s.pen.width, 1) + 1; }
+
 class QtCanvas : public Canvas {
 public:
-    explicit QtCanvas(Surface& surface, std::function<void()> changed) : surface_(surface), changed_(std::move(changed)) {}
+    explicit QtCanvas(Surface& surface, std::function<void(const QRect&)> changed)
+        : surface_(surface), changed_(std::move(changed)) {}
 
     void Line(Point from, Point to, const DrawState& s) override {
         if (s.pen.style == PenStyle::Null) return;
@@ -29,10 +43,11 @@ public:
             if (surface_.image.isNull()) return;
             if (!LineLocked(Pixels(surface_.image), from, to, s)) return;
         }
-        changed_();
+        changed_(Reach(from.x, from.y, to.x, to.y, PenReach(s)));
     }
     // The whole run under one lock, with the pixels taken once.
     void LinesAndFills(std::span<const LineOrFill> calls, const DrawState& s, const Brush& brush) override {
+        Bounds reach;
         {
             std::lock_guard guard(surface_.lock);
             if (surface_.image.isNull()) return;
@@ -44,6 +59,7 @@ public:
             WideLineMemo memo;
             for (const LineOrFill& c : calls) {
                 const Rect& r = c.r;
+                reach.AddRect(r, c.fill ? 0 : PenReach(s));
                 if (c.fill) {
                     if (!fills || r.right <= r.left || r.bottom <= r.top) continue;
                     if (r.right - r.left == 4 && r.left >= 0 && r.top >= 0 && r.right <= image.width &&
@@ -65,7 +81,7 @@ public:
                 }
             }
         }
-        changed_();
+        if (reach.any) changed_(reach.Box());
     }
     void Ellipse(const Rect& r, const DrawState& s) override {
         if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
@@ -81,11 +97,11 @@ public:
                 p->drawEllipse(QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1));
             }
         }
-        changed_();
+        changed_(Reach(r.left, r.top, r.right, r.bottom, PenReach(s)));
     }
     void Rectangle(const Rect& r, const DrawState& s) override {
         if (r.right <= r.left || r.bottom <= r.top) return;
-        DrawPixels([&](const Pixels& image) {
+        DrawPixels(Reach(r.left, r.top, r.right, r.bottom, 0), [&](const Pixels& image) {
             const std::int64_t left = r.left, top = r.top, right = r.right, bottom = r.bottom;
             if (s.pen.style == PenStyle::Null) {
                 if (!s.brush.hollow) FillSolid(image, left, top, right, bottom, PixelOf(s.brush.color));
@@ -104,7 +120,10 @@ public:
         });
     }
     void Polygon(std::span<const Point> points, const DrawState& s) override {
-        Draw([&](QPainter& p) {
+        if (points.empty()) return;
+        Bounds reach;
+        for (const Point& pt : points) reach.AddRect({pt.x, pt.y, pt.x, pt.y}, PenReach(s));
+        Draw(reach.Box(), [&](QPainter& p) {
             QPolygon polygon;
             polygon.reserve(static_cast<qsizetype>(points.size()));
             for (const Point& pt : points) polygon << QPoint(pt.x, pt.y);
@@ -114,14 +133,18 @@ public:
     }
     void FillRect(const Rect& r, const Brush& b) override {
         if (r.right <= r.left || r.bottom <= r.top || b.hollow) return;
-        DrawPixels([&](const Pixels& image) { FillSolid(image, r.left, r.top, r.right, r.bottom, PixelOf(b.color)); });
+        DrawPixels(Reach(r.left, r.top, r.right, r.bottom, 0),
+                   [&](const Pixels& image) { FillSolid(image, r.left, r.top, r.right, r.bottom, PixelOf(b.color)); });
     }
     void Text(Point at, std::u16string_view text, const DrawState& s) override {
         if (text.empty()) return;
         const TextEntry entry = Texts().Find(text, s.font, true);
         const int cell = CellHeight(s.font);
+        // Glyphs may reach out of their cell, as far as the stamps look.
+        const QRect reach = Reach(at.x, at.y, std::int64_t{at.x} + entry.advance, std::int64_t{at.y} + cell,
+                                  std::max(8, s.font.pixelHeight) + 2);
         if (entry.glyphs && entry.glyphs->stamp) {
-            DrawPixels([&](const Pixels& image) {
+            DrawPixels(reach, [&](const Pixels& image) {
                 if (s.bkMode == BkMode::Opaque) {
                     FillSolid(image, at.x, at.y, std::int64_t{at.x} + entry.advance, std::int64_t{at.y} + cell,
                               PixelOf(s.bkColor));
@@ -132,7 +155,10 @@ public:
         }
         const QString q = ToQString(text);
         const DrawFont& f = DrawFontFor(s.font);
-        Draw([&](QPainter& p) {
+        // Nothing bounds the glyphs of a text that is not stamped: its band
+        // of rows across the whole surface.
+        const int band = 2 * (std::max(8, s.font.pixelHeight) + 2);
+        Draw(Reach(-kFar, std::int64_t{at.y} - band, kFar, std::int64_t{at.y} + cell + band, 0), [&](QPainter& p) {
             p.setFont(f.font);
             if (s.bkMode == BkMode::Opaque) {
                 p.fillRect(QRect(at.x, at.y, entry.advance, cell), ToQColor(s.bkColor));
@@ -148,7 +174,7 @@ public:
     void StretchBlt(const Rect& dst, const Bitmap& bitmap, const Rect& src) override {
         const auto* qb = dynamic_cast<const QtBitmap*>(bitmap.get());
         if (!qb || dst.Width() <= 0 || dst.Height() <= 0 || src.Width() <= 0 || src.Height() <= 0) return;
-        Draw([&](QPainter& p) {
+        Draw(Reach(dst.left, dst.top, dst.right, dst.bottom, 1), [&](QPainter& p) {
             p.drawImage(QRect(dst.left, dst.top, dst.Width(), dst.Height()), qb->image,
                         QRect(src.left, src.top, src.Width(), src.Height()));
         });
@@ -181,35 +207,51 @@ private:
             std::fill(row + from, row + to, colour);
         }
     }
+    // The union of the places a run of calls drew at.
+    struct Bounds {
+        bool any = false;
+        std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+        void AddRect(const Rect& r, int margin) {
+            const std::int64_t l = std::int64_t{std::min(r.left, r.right)} - margin, t = std::int64_t{std::min(r.top, r.bottom)} - margin;
+            const std::int64_t rr = std::int64_t{std::max(r.left, r.right)} + margin, b = std::int64_t{std::max(r.top, r.bottom)} + margin;
+            if (!any) {
+                left = l, top = t, right = rr, bottom = b, any = true;
+                return;
+            }
+            left = std::min(left, l), top = std::min(top, t), right = std::max(right, rr), bottom = std::max(bottom, b);
+        }
+        QRect Box() const { return Reach(left, top, right, bottom, 0); }
+    };
+
     template <typename F>
-    void Draw(F&& f) {
+    void Draw(const QRect& reach, F&& f) {
         {
             std::lock_guard guard(surface_.lock);
             QPainter* p = surface_.Painter();
             if (!p) return;
             f(*p);
         }
-        changed_();
+        changed_(reach);
     }
     // Draws straight into the pixels. The surface's painter may be open on
     // the same image; it keeps no pixels of its own, so both see one picture.
     template <typename F>
-    void DrawPixels(F&& f) {
+    void DrawPixels(const QRect& reach, F&& f) {
         {
             std::lock_guard guard(surface_.lock);
             if (surface_.image.isNull()) return;
             f(Pixels(surface_.image));
         }
-        changed_();
+        changed_(reach);
     }
 
     Surface& surface_;
-    std::function<void()> changed_;
+    std::function<void(const QRect&)> changed_;
 };
 
 }  // namespace
 
-std::unique_ptr<Canvas> MakeSurfaceCanvas(Surface& surface, std::function<void()> changed) {
+std::unique_ptr<Canvas> MakeSurfaceCanvas(Surface& surface, std::function<void(const QRect&)> changed) {
     return std::make_unique<QtCanvas>(surface, std::move(changed));
 }
 

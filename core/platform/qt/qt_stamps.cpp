@@ -153,7 +153,21 @@ std::shared_ptr<const EllipseRuns> RasteriseEllipse(int w, int h, const DrawStat
             p.drawEllipse(QRect(pad, pad, w - 1, h - 1));
         },
         PixelOf(marked.pen.color), runs->outline, PixelOf(marked.brush.color), runs->fill);
-    return ok ? runs : nullptr;
+    if (!ok) return nullptr;
+    bool first = true;
+    for (const std::vector<PixelRun>* list : {&runs->fill, &runs->outline}) {
+        for (const PixelRun& run : *list) {
+            if (first) {
+                runs->left = run.dx, runs->top = run.dy, runs->right = run.dx + run.length, runs->bottom = run.dy + 1;
+                first = false;
+            }
+            runs->left = std::min(runs->left, run.dx);
+            runs->top = std::min(runs->top, run.dy);
+            runs->right = std::max(runs->right, run.dx + run.length);
+            runs->bottom = std::max(runs->bottom, run.dy + 1);
+        }
+    }
+    return runs;
 }
 
 class EllipseCache {
@@ -184,11 +198,17 @@ std::shared_ptr<const EllipseRuns> EllipseStamp(const Rect& r, const DrawState& 
     const std::int64_t w = std::int64_t{r.right} - r.left, h = std::int64_t{r.bottom} - r.top;
     if (w > kMaxStampedEllipse || h > kMaxStampedEllipse) return nullptr;
     const int pad = (s.pen.style == PenStyle::Null ? 0 : std::max(s.pen.width, 1)) + 2;
-    if (r.left - pad < 0 || r.top - pad < 0 || std::int64_t{r.right} + pad > surfaceWidth ||
-        std::int64_t{r.bottom} + pad > surfaceHeight) {
+    if (r.left < -kMaxStampedEllipse || r.top < -kMaxStampedEllipse || r.left > surfaceWidth || r.top > surfaceHeight) {
         return nullptr;
     }
-    return cache.Find(static_cast<int>(w), static_cast<int>(h), s, pad);
+    std::shared_ptr<const EllipseRuns> runs = cache.Find(static_cast<int>(w), static_cast<int>(h), s, pad);
+    // Judged by the pixels it sets, not by a margin round its bounds: the
+    // direction disc touches the window's right edge at every fix.
+    if (!runs || r.left + runs->left < 0 || r.top + runs->top < 0 || r.left + runs->right > surfaceWidth ||
+        r.top + runs->bottom > surfaceHeight) {
+        return nullptr;
+    }
+    return runs;
 }
 
 namespace {

@@ -66,16 +66,20 @@ struct TextGlyphs {
 };
 struct TextEntry {
     int advance = 0;                            // px, the cell width
-    std::shared_ptr<const TextGlyphs> glyphs;   // made when first drawn
+    std::shared_ptr<const TextGlyphs> glyphs;   // made when drawn a second time
+    bool drawn = false;                         // drawn once, by QPainter
 };
 
 std::shared_ptr<const TextGlyphs> RasteriseText(const QString& text, const Font& font, const DrawFont& f, int advance);
 
 // Texts by font and content, the least recently used dropped first: the
-// labels of a map are drawn again at every paint.
+// labels of a map are drawn again at every paint. A text is rasterised only
+// when it is drawn again: the live status line differs at every fix, and
+// making a stamp of it would cost more than drawing it.
 class TextCache {
 public:
-    // The cell width, and with `withGlyphs` the glyphs.
+    // The cell width, and with `withGlyphs` the glyphs of a text drawn
+    // before (none the first time: the caller draws it with QPainter).
     TextEntry Find(std::u16string_view text, const Font& font, bool withGlyphs) {
         std::lock_guard guard(lock_);
         Key key{font.pixelHeight, font.weight, font.italic, std::u16string(text)};
@@ -94,8 +98,13 @@ public:
             }
         }
         TextEntry& entry = it->second->second;
-        if (withGlyphs && !entry.glyphs)
+        if (withGlyphs && !entry.glyphs) {
+            if (!entry.drawn) {
+                entry.drawn = true;
+                return entry;
+            }
             entry.glyphs = RasteriseText(ToQString(text), font, DrawFontFor(font), entry.advance);
+        }
         return entry;
     }
 
@@ -123,9 +132,11 @@ TextCache& Texts();
 // top-left: the fill and the outline drawn over it. QPainter places an
 // ellipse the same wherever whole-pixel bounds put it, so the small ones the
 // map draws over and over (named points, markers) are rasterised once. Only
-// ellipses wholly inside the surface are stamped; clipped ones go to QPainter.
+// ellipses whose every pixel lands on the surface are stamped; clipped ones
+// go to QPainter.
 struct EllipseRuns {
     std::vector<PixelRun> fill, outline;
+    int left = 0, top = 0, right = 0, bottom = 0;  // px, the pixels set, relative to the top-left; right and bottom excluded
 };
 
 void SetPenAndBrush(QPainter& p, const DrawState& s);

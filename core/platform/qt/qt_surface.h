@@ -51,8 +51,9 @@ struct QtBitmap : BitmapData {
 };
 
 // The canvas of a surface: draws under the surface's lock from any thread
-// and calls `changed` after each call that may have set a pixel.
-std::unique_ptr<Canvas> MakeSurfaceCanvas(Surface& surface, std::function<void()> changed);
+// and calls `changed` after each call that may have set a pixel, with the
+// part of the surface it may have set.
+std::unique_ptr<Canvas> MakeSurfaceCanvas(Surface& surface, std::function<void(const QRect&)> changed);
 
 // The common map picture decoded straight into the window's pixel format;
 // null for any other kind of BMP.

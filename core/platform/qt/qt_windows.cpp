@@ -214,14 +214,17 @@ WindowHandle QtBackend::TopDialog() const {
     return dialogStack_.empty() ? nullptr : dialogStack_.back();
 }
 
-void SurfaceWidget::paintEvent(QPaintEvent*) {
+void SurfaceWidget::paintEvent(QPaintEvent* event) {
     QPainter p(this);
     std::lock_guard guard(window_->surface.lock);
     if (window_->surface.image.isNull()) {
         p.fillRect(rect(), kWindowColour);
         return;
     }
-    p.drawImage(0, 0, window_->surface.image);
+    for (const QRect& part : event->region()) {
+        const QRect shown = part & window_->surface.image.rect();
+        if (!shown.isEmpty()) p.drawImage(shown.topLeft(), window_->surface.image, shown);
+    }
     if (window_->surface.image.width() < width() || window_->surface.image.height() < height()) {
         p.fillRect(window_->surface.image.width(), 0, width(), height(), kWindowColour);
         p.fillRect(0, window_->surface.image.height(), width(), height(), kWindowColour);

@@ -4,10 +4,13 @@
 
 #include <QEventLoop>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 
+#include <array>
 #include <atomic>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +60,9 @@ struct ControlEntry {
     QPointer<QWidget> widget;
 };
 
+// How long drawing calls gather before the widget shows them.
+inline constexpr int kShowGatherMs = 10;
+
 struct QtWindow : Window {
     WindowProc proc;
     DialogProc dialogProc;
@@ -68,6 +74,32 @@ struct QtWindow : Window {
     std::atomic<bool> paintPending{false};
     std::atomic<bool> erasePending{false};
     std::atomic<bool> showPending{false};
+    // Guarded by showLock: the parts of the surface drawn and not yet shown,
+    // a few boxes (the marker and the status line lie far apart).
+    std::mutex showLock;
+    std::array<QRect, 4> showBoxes;
+    std::size_t showBoxCount = 0;
+    // Joins `r` to the box it overlaps, else keeps it apart while there is
+    // room, else to the box that grows least.
+    void AddShowBox(const QRect& r) {
+        if (r.isEmpty()) return;
+        auto area = [](const QRect& q) { return static_cast<std::int64_t>(q.width()) * q.height(); };
+        std::size_t best = 0;
+        std::int64_t growth = -1;
+        for (std::size_t i = 0; i < showBoxCount; ++i) {
+            if (showBoxes[i].intersects(r) || showBoxes[i].contains(r)) {
+                showBoxes[i] |= r;
+                return;
+            }
+            const std::int64_t g = area(showBoxes[i] | r) - area(showBoxes[i]);
+            if (growth < 0 || g < growth) growth = g, best = i;
+        }
+        if (showBoxCount < showBoxes.size()) {
+            showBoxes[showBoxCount++] = r;
+        } else {
+            showBoxes[best] |= r;
+        }
+    }
     std::atomic<bool> destroyed{false};
     bool onScreen = false;  // a window or dialog; memory surfaces are never shown
     QPointer<SurfaceWidget> surfaceWidget;
@@ -84,17 +116,43 @@ struct QtWindow : Window {
     const DialogTemplate* dialogTemplate = nullptr;
 
     QtWindow() {
-        canvas = MakeSurfaceCanvas(surface, [this] { RequestShow(); });
+        canvas = MakeSurfaceCanvas(surface, [this](const QRect& reach) { RequestShow(reach); });
         paintDc.canvas = canvas.get();
         paintDc.window = this;
     }
-    void RequestShow() {
-        // Every drawing call lands here: a plain read keeps the usual case,
-        // a show already asked for, free of a locked exchange.
-        if (!onScreen || showPending.load() || showPending.exchange(true)) return;
+    // Shows the whole surface.
+    void RequestShow() { RequestShow(QRect(0, 0, 1 << 24, 1 << 24)); }
+    // Shows the part `reach` of the surface (with what else waits): only
+    // what changed is copied to the screen, so the live marker and status
+    // line do not move the whole window's pixels at every fix.
+    void RequestShow(const QRect& reach) {
+        if (!onScreen) return;
+        {
+            std::lock_guard guard(showLock);
+            AddShowBox(reach);
+        }
+        // A plain read keeps the usual case, a show already asked for, free
+        // of a locked exchange.
+        if (showPending.load() || showPending.exchange(true)) return;
         PostToGui([this] {
-            showPending = false;
-            if (surfaceWidget) surfaceWidget->update();
+            if (!surfaceWidget) {
+                showPending = false;
+                return;
+            }
+            // A fix draws its marker, disc, arrow and status line one after
+            // the other: a short gather shows them with one repaint.
+            QTimer::singleShot(kShowGatherMs, surfaceWidget.data(), [this] {
+                // Cleared before the boxes are taken: a call drawing meanwhile
+                // asks again rather than being left unshown.
+                showPending = false;
+                QRegion shown;
+                {
+                    std::lock_guard guard(showLock);
+                    for (std::size_t i = 0; i < showBoxCount; ++i) shown += showBoxes[i];
+                    showBoxCount = 0;
+                }
+                if (surfaceWidget && !shown.isEmpty()) surfaceWidget->update(shown);
+            });
         });
     }
     std::intptr_t Deliver(const Message& m) {
