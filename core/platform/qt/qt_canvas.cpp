@@ -1,6 +1,7 @@
 // Drawing into a surface: plain fills and one-pixel lines straight into the
 // pixels, repeated small shapes and texts from stamps, the rest by QPainter.
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 
 #include "core/platform/qt/qt_stamps.h"
@@ -47,7 +48,9 @@ public:
     }
     // The whole run under one lock, with the pixels taken once.
     void LinesAndFills(std::span<const LineOrFill> calls, const DrawState& s, const Brush& brush) override {
-        Bounds reach;
+        // The corners the fills and the lines reach, apart: a line's pen
+        // margin is the same for the whole run, so it is added once at the end.
+        Corners fillCorners, lineCorners;
         {
             std::lock_guard guard(surface_.lock);
             if (surface_.image.isNull()) return;
@@ -59,7 +62,7 @@ public:
             WideLineMemo memo;
             for (const LineOrFill& c : calls) {
                 const Rect& r = c.r;
-                reach.AddRect(r, c.fill ? 0 : PenReach(s));
+                (c.fill ? fillCorners : lineCorners).Add(r);
                 if (c.fill) {
                     if (!fills || r.right <= r.left || r.bottom <= r.top) continue;
                     if (r.right - r.left == 4 && r.left >= 0 && r.top >= 0 && r.right <= image.width &&
@@ -81,6 +84,9 @@ public:
                 }
             }
         }
+        Bounds reach;
+        if (fillCorners.any()) reach.AddRect(fillCorners.AsRect(), 0);
+        if (lineCorners.any()) reach.AddRect(lineCorners.AsRect(), PenReach(s));
         if (reach.any) changed_(reach.Box());
     }
     void Ellipse(const Rect& r, const DrawState& s) override {
@@ -208,6 +214,18 @@ private:
         }
     }
     // The union of the places a run of calls drew at.
+    // The smallest and largest coordinates of a run's rectangles.
+    struct Corners {
+        int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
+        void Add(const Rect& r) {
+            left = std::min({left, r.left, r.right});
+            top = std::min({top, r.top, r.bottom});
+            right = std::max({right, r.left, r.right});
+            bottom = std::max({bottom, r.top, r.bottom});
+        }
+        bool any() const { return left <= right; }
+        Rect AsRect() const { return {left, top, right, bottom}; }
+    };
     struct Bounds {
         bool any = false;
         std::int64_t left = 0, top = 0, right = 0, bottom = 0;
