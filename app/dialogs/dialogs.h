@@ -40,7 +40,3 @@ void PointListCommand(AppState& app, WindowHandle window);
 int TrailDirectionDialog(AppState& app, WindowHandle window);
 bool TrailDirectionDialogProc(AppState& app, WindowHandle dialog, const Message& message);
 
-// plain_dialog.cpp — the stand-in procedure of a dialog whose own is not
-// built yet: it shows the template (full-screen unless it is a small
-// dialog) and closes on OK (1) or Cancel (0).
-bool PlainDialogProc(WindowHandle dialog, const Message& message);

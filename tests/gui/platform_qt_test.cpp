@@ -24,6 +24,21 @@
 
 namespace {
 
+// Shows a template as its dialog would (full-screen unless it is a small
+// one) and closes on OK (1) or Cancel (0).
+bool PlainDialogProc(WindowHandle dialog, const Message& message) {
+    if (message.kind == MessageKind::InitDialog) {
+        const DialogTemplate* t = FindDialogTemplate(DialogTemplateId(dialog));
+        if (t && !t->modalFrame) SHInitDialog(dialog);
+        return true;
+    }
+    if (message.kind == MessageKind::Command && (message.command == kIdOk || message.command == kIdCancel)) {
+        EndDialog(dialog, message.command == kIdOk ? 1 : 0);
+        return true;
+    }
+    return false;
+}
+
 AppState& TheApp() {
     static AppState app;
     return app;
