@@ -34,8 +34,8 @@ int PenReach(const DrawState& s) { return s.pen.style == PenStyle::Null ? 1 : st
 
 class QtCanvas : public Canvas {
 public:
-    explicit QtCanvas(Surface& surface, std::function<void(const QRect&)> changed)
-        : surface_(surface), changed_(std::move(changed)) {}
+    QtCanvas(Surface& surface, std::function<void(const QRect&)> changed, std::function<bool(const QRect&)> waiting)
+        : surface_(surface), changed_(std::move(changed)), waiting_(std::move(waiting)) {}
 
     void Line(Point from, Point to, const DrawState& s) override {
         if (s.pen.style == PenStyle::Null) return;
@@ -51,38 +51,54 @@ public:
         // The corners the fills and the lines reach, apart: a line's pen
         // margin is the same for the whole run, so it is added once at the end.
         Corners fillCorners, lineCorners;
+        QRect whole;  // set when the whole surface waits to be shown anyway
         {
             std::lock_guard guard(surface_.lock);
             if (surface_.image.isNull()) return;
             const Pixels image(surface_.image);
+            // A full paint sends thousands of calls after the map picture
+            // has covered the window: working out their corners then would
+            // cost more than drawing them.
+            if (const QRect all(0, 0, image.width, image.height); waiting_ && waiting_(all)) whole = all;
             const bool fills = brush && !brush.hollow;
             const bool thin = s.pen.style != PenStyle::Null && s.pen.width <= 1;
             const QRgb fill = PixelOf(brush.color), ink = PixelOf(s.pen.color);
             const QRgb fill4[4] = {fill, fill, fill, fill};
             WideLineMemo memo;
-            for (const LineOrFill& c : calls) {
-                const Rect& r = c.r;
-                (c.fill ? fillCorners : lineCorners).Add(r);
-                if (c.fill) {
-                    if (!fills || r.right <= r.left || r.bottom <= r.top) continue;
-                    if (r.right - r.left == 4 && r.left >= 0 && r.top >= 0 && r.right <= image.width &&
-                        r.bottom <= image.height) {
-                        // The 4 px squares of a track, wholly on the surface: one store a row.
-                        for (int y = r.top; y < r.bottom; ++y) std::copy(fill4, fill4 + 4, image.Row(y) + r.left);
+            auto draw = [&]<bool kTrack>() {
+                for (const LineOrFill& c : calls) {
+                    const Rect& r = c.r;
+                    if constexpr (kTrack) (c.fill ? fillCorners : lineCorners).Add(r);
+                    if (c.fill) {
+                        if (!fills || r.right <= r.left || r.bottom <= r.top) continue;
+                        if (r.right - r.left == 4 && r.left >= 0 && r.top >= 0 && r.right <= image.width &&
+                            r.bottom <= image.height) {
+                            // The 4 px squares of a track, wholly on the surface: one store a row.
+                            for (int y = r.top; y < r.bottom; ++y) std::copy(fill4, fill4 + 4, image.Row(y) + r.left);
+                        } else {
+                            FillSolid(image, r.left, r.top, r.right, r.bottom, fill);
+                        }
+                    } else if (!thin) {
+                        if (s.pen.style != PenStyle::Null) LineLocked(image, {r.left, r.top}, {r.right, r.bottom}, s, &memo);
+                    } else if (const std::int64_t dx = std::int64_t{r.right} - r.left, dy = std::int64_t{r.bottom} - r.top;
+                               dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
+                        // One step, as most segments of a track take: its first pixel.
+                        if ((dx != 0 || dy != 0) && r.left >= 0 && r.top >= 0 && r.left < image.width && r.top < image.height)
+                            image.Row(r.top)[r.left] = ink;
                     } else {
-                        FillSolid(image, r.left, r.top, r.right, r.bottom, fill);
+                        ThinLine(image, {r.left, r.top}, {r.right, r.bottom}, ink);
                     }
-                } else if (!thin) {
-                    if (s.pen.style != PenStyle::Null) LineLocked(image, {r.left, r.top}, {r.right, r.bottom}, s, &memo);
-                } else if (const std::int64_t dx = std::int64_t{r.right} - r.left, dy = std::int64_t{r.bottom} - r.top;
-                           dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
-                    // One step, as most segments of a track take: its first pixel.
-                    if ((dx != 0 || dy != 0) && r.left >= 0 && r.top >= 0 && r.left < image.width && r.top < image.height)
-                        image.Row(r.top)[r.left] = ink;
-                } else {
-                    ThinLine(image, {r.left, r.top}, {r.right, r.bottom}, ink);
                 }
+            };
+            if (whole.isEmpty()) {
+                draw.template operator()<true>();
+            } else {
+                draw.template operator()<false>();
             }
+        }
+        if (!whole.isEmpty()) {
+            changed_(whole);
+            return;
         }
         Bounds reach;
         if (fillCorners.any()) reach.AddRect(fillCorners.AsRect(), 0);
@@ -218,10 +234,10 @@ private:
     struct Corners {
         int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
         void Add(const Rect& r) {
-            left = std::min({left, r.left, r.right});
-            top = std::min({top, r.top, r.bottom});
-            right = std::max({right, r.left, r.right});
-            bottom = std::max({bottom, r.top, r.bottom});
+            left = std::min(left, std::min(r.left, r.right));
+            top = std::min(top, std::min(r.top, r.bottom));
+            right = std::max(right, std::max(r.left, r.right));
+            bottom = std::max(bottom, std::max(r.top, r.bottom));
         }
         bool any() const { return left <= right; }
         Rect AsRect() const { return {left, top, right, bottom}; }
@@ -265,12 +281,14 @@ private:
 
     Surface& surface_;
     std::function<void(const QRect&)> changed_;
+    std::function<bool(const QRect&)> waiting_;
 };
 
 }  // namespace
 
-std::unique_ptr<Canvas> MakeSurfaceCanvas(Surface& surface, std::function<void(const QRect&)> changed) {
-    return std::make_unique<QtCanvas>(surface, std::move(changed));
+std::unique_ptr<Canvas> MakeSurfaceCanvas(Surface& surface, std::function<void(const QRect&)> changed,
+                                          std::function<bool(const QRect&)> waiting) {
+    return std::make_unique<QtCanvas>(surface, std::move(changed), std::move(waiting));
 }
 
 }  // namespace qtbackend

@@ -52,8 +52,11 @@ struct QtBitmap : BitmapData {
 
 // The canvas of a surface: draws under the surface's lock from any thread
 // and calls `changed` after each call that may have set a pixel, with the
-// part of the surface it may have set.
-std::unique_ptr<Canvas> MakeSurfaceCanvas(Surface& surface, std::function<void(const QRect&)> changed);
+// part of the surface it may have set. `waiting` (called under the surface's
+// lock) says whether a part will be shown anyway, so that the canvas may
+// report it whole rather than work out what changed inside it.
+std::unique_ptr<Canvas> MakeSurfaceCanvas(Surface& surface, std::function<void(const QRect&)> changed,
+                                          std::function<bool(const QRect&)> waiting = {});
 
 // The common map picture decoded straight into the window's pixel format;
 // null for any other kind of BMP.

@@ -87,7 +87,11 @@ struct QtWindow : Window {
         std::size_t best = 0;
         std::int64_t growth = -1;
         for (std::size_t i = 0; i < showBoxCount; ++i) {
-            if (showBoxes[i].intersects(r) || showBoxes[i].contains(r)) {
+            // Held already, as every call of a full paint is: plain compares,
+            // where QRect's own are calls into Qt.
+            const QRect& b = showBoxes[i];
+            if (b.left() <= r.left() && b.top() <= r.top() && b.right() >= r.right() && b.bottom() >= r.bottom()) return;
+            if (showBoxes[i].intersects(r)) {
                 showBoxes[i] |= r;
                 return;
             }
@@ -116,7 +120,9 @@ struct QtWindow : Window {
     const DialogTemplate* dialogTemplate = nullptr;
 
     QtWindow() {
-        canvas = MakeSurfaceCanvas(surface, [this](const QRect& reach) { RequestShow(reach); });
+        canvas = MakeSurfaceCanvas(
+            surface, [this](const QRect& reach) { RequestShow(reach); },
+            [this](const QRect& part) { return ShowWaiting(part); });
         paintDc.canvas = canvas.get();
         paintDc.window = this;
     }
@@ -154,6 +160,16 @@ struct QtWindow : Window {
                 if (surfaceWidget && !shown.isEmpty()) surfaceWidget->update(shown);
             });
         });
+    }
+    // True when `part` is shown anyway: the surface is never shown, or a
+    // box waiting to be shown holds it.
+    bool ShowWaiting(const QRect& part) {
+        if (!onScreen) return true;
+        std::lock_guard guard(showLock);
+        for (std::size_t i = 0; i < showBoxCount; ++i) {
+            if (showBoxes[i].contains(part)) return true;
+        }
+        return false;
     }
     std::intptr_t Deliver(const Message& m) {
         if (destroyed) return 0;
