@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <random>
@@ -19,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/platform/qt/qt_stamps.h"
 #include "gui/qt_test_app.h"
 #include "support/goldens.h"
 #include "map/maker/map_writer.h"
@@ -559,6 +562,86 @@ TEST(QtDrawingPixels, WideLinesMatchQPainterWhereverTheyLie) {
     ReleaseDC(surface, dc);
     EXPECT_EQ(Differing(SurfacePicture(surface, w, h), expected), 0);
     DestroyMemorySurface(surface);
+}
+
+// Texts of plain characters are put together from stamps of each character
+// drawn alone. The same texts drawn by QPainter, in every font the program
+// uses, must match them pixel for pixel and in width, and the texts Qt
+// shapes otherwise (kerned pairs, ideographs from another font, combining
+// marks, right-to-left script, a tab) must still be Qt's.
+TEST(QtDrawingPixels, TextsPutTogetherFromTheirCharactersMatchQPainter) {
+    TestApp();
+    constexpr int w = 480, h = 900;
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> x(-30, w - 100), y(-10, h), colour(0, 255), number(0, 99999);
+    auto formatted = [&](const char* format, auto... values) {
+        char buffer[128];
+        std::snprintf(buffer, sizeof buffer, format, values...);
+        return QString::fromUtf8(buffer);
+    };
+    std::vector<QString> texts;
+    for (int i = 0; i < 150; ++i) {
+        texts.push_back(formatted(" GPS시각 %02d:%02d:%02d, 고도 %0.1f, HDOP %0.1f ", number(random) % 24,
+                                  number(random) % 60, number(random) % 60, number(random) / 37.0, number(random) / 9999.0));
+        texts.push_back(formatted(" 목표점 직선거리(2D) %dm ", number(random)));
+        texts.push_back(formatted("%d.%02dkm", number(random) % 100, number(random) % 100));
+    }
+    const std::vector<QString> plain = {u"약수터"_qs, u"보람봉 정상"_qs, u"T30"_qs, u"Mark 12"_qs, u"갈림길，샘"_qs,
+                                        u"ABC가나다 123!@#$%^&*()_+-=[]{};':\",./<>?~`|"_qs, u"AVATAR To Ty W. LT"_qs,
+                                        u"ffi fl ff"_qs, u"㈜ ㉠ ㄱㄴ ·…‰ ←→ ￦"_qs, u" "_qs};
+    const std::vector<QString> shaped = {u"漢字 지명"_qs, u"e\u0301 café"_qs, u"مرحبا"_qs, u"a\tb"_qs,
+                                         QString::fromUtf8("\xF0\x9F\x98\x80 웃음")};
+    texts.insert(texts.end(), plain.begin(), plain.end());
+    texts.insert(texts.end(), shaped.begin(), shaped.end());
+    const std::pair<int, int> fonts[] = {{12, 0}, {12, 700}, {10, 0}, {16, 0}, {18, 0}};
+    for (const auto& [height, weight] : fonts) {
+        SCOPED_TRACE(height + weight);
+        const Font font = MakeFont(height, weight);
+        const qtbackend::DrawFont& f = qtbackend::DrawFontFor(font);
+        WindowHandle surface = CreateMemorySurface(w, h);
+        ASSERT_NE(surface, nullptr);
+        QImage expected(w, h, QImage::Format_RGB32);
+        expected.fill(QColor(255, 255, 255));
+        QPainter painter(&expected);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        painter.setFont(f.font);
+        DeviceContext* dc = GetDC(surface);
+        SelectObject(dc, font);
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const QString& q = texts[i];
+            const std::u16string text = qtbackend::ToU16(q);
+            const int left = x(random), top = y(random);
+            const ColorRef ink = Rgb(colour(random), colour(random), colour(random));
+            const ColorRef ground = Rgb(colour(random), colour(random), colour(random));
+            const bool opaque = i % 2 == 0;
+            // Twice in a row at times: a text kept from its second drawing
+            // must draw as the first.
+            for (int twice = 0; twice < (i % 5 == 0 ? 2 : 1); ++twice) {
+                SetTextColor(dc, ink);
+                SetBkColor(dc, ground);
+                SetBkMode(dc, opaque ? BkMode::Opaque : BkMode::Transparent);
+                ExtTextOut(dc, left, top + twice * 3, text);
+                const int advance = QFontMetrics(f.font).horizontalAdvance(q);
+                if (opaque) painter.fillRect(QRect(left, top + twice * 3, advance, qtbackend::CellHeight(font)), qtbackend::ToQColor(ground));
+                painter.setPen(qtbackend::ToQColor(ink));
+                painter.drawText(left, top + twice * 3 + qtbackend::BaselineOffset(font, f), q);
+            }
+            EXPECT_EQ(GetTextExtent(dc, text).cx, QFontMetrics(f.font).horizontalAdvance(q)) << q.toStdString();
+        }
+        painter.end();
+        ReleaseDC(surface, dc);
+        EXPECT_EQ(Differing(SurfacePicture(surface, w, h), expected), 0);
+        DestroyMemorySurface(surface);
+        // The status line is put together, not left to Qt; texts Qt shapes are not.
+        auto composed = [&](const QString& q) {
+            const qtbackend::TextEntry entry = qtbackend::Texts().Find(qtbackend::ToU16(q), font, true);
+            return entry.glyphs && !entry.glyphs->pieces.empty();
+        };
+        EXPECT_TRUE(composed(texts[0]));
+        EXPECT_TRUE(composed(u"보람봉 정상"_qs));
+        for (const QString& q : {shaped[0], shaped[1], shaped[2], shaped[4]}) EXPECT_FALSE(composed(q)) << q.toStdString();
+    }
 }
 
 // Texts, ellipses and wide lines share their kept pictures between threads:

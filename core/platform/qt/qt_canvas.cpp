@@ -171,7 +171,10 @@ public:
                     FillSolid(image, at.x, at.y, std::int64_t{at.x} + entry.advance, std::int64_t{at.y} + cell,
                               PixelOf(s.bkColor));
                 }
-                StampRuns(image, at, entry.glyphs->runs, PixelOf(s.textColor));
+                const QRgb ink = PixelOf(s.textColor);
+                StampRuns(image, at.x, at.y, entry.glyphs->runs, ink);
+                for (const TextGlyphs::Piece& piece : entry.glyphs->pieces)
+                    StampRuns(image, std::int64_t{at.x} + piece.dx, at.y, *piece.runs, ink);
             });
             return;
         }
@@ -218,12 +221,16 @@ private:
         return true;
     }
     static void StampRuns(const Pixels& image, Point at, const std::vector<PixelRun>& runs, QRgb colour) {
+        StampRuns(image, at.x, at.y, runs, colour);
+    }
+    static void StampRuns(const Pixels& image, std::int64_t x, std::int64_t top, const std::vector<PixelRun>& runs,
+                          QRgb colour) {
         const std::int64_t w = image.width, h = image.height;
         for (const PixelRun& run : runs) {
-            const std::int64_t y = std::int64_t{at.y} + run.dy;
+            const std::int64_t y = top + run.dy;
             if (y < 0 || y >= h) continue;
-            const std::int64_t from = std::max<std::int64_t>(std::int64_t{at.x} + run.dx, 0);
-            const std::int64_t to = std::min<std::int64_t>(std::int64_t{at.x} + run.dx + run.length, w);
+            const std::int64_t from = std::max<std::int64_t>(x + run.dx, 0);
+            const std::int64_t to = std::min<std::int64_t>(x + run.dx + run.length, w);
             if (from >= to) continue;
             QRgb* row = image.Row(y);
             std::fill(row + from, row + to, colour);

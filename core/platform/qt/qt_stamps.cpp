@@ -1,6 +1,7 @@
 #include "core/platform/qt/qt_stamps.h"
 
 #include <QFontMetrics>
+#include <QRawFont>
 
 #include <algorithm>
 #include <map>
@@ -29,6 +30,7 @@ const DrawFont& DrawFontFor(const Font& font) {
     auto it = cache.find(key);
     if (it == cache.end()) {
         DrawFont f;
+        f.id = static_cast<int>(cache.size());
         f.font = MakeUiFont(font.pixelHeight, font.weight, font.italic);
         const QFontMetrics fm(f.font);
         f.ascent = fm.ascent();
@@ -79,6 +81,154 @@ std::shared_ptr<const TextGlyphs> RasteriseText(const QString& text, const Font&
     }
     glyphs->stamp = true;
     return glyphs;
+}
+
+namespace {
+
+// Characters that take no part in shaping: written left to right, joining
+// no neighbour, combining with none, and never hidden.
+bool SetAlone(char16_t c) {
+    return (c >= 0x20 && c <= 0x7E) || (c >= 0xA0 && c <= 0x2FF && c != 0xAD) || (c >= 0x2010 && c <= 0x2027) ||
+           (c >= 0x2030 && c <= 0x205E) || (c >= 0x2190 && c <= 0x21FF) || (c >= 0x3000 && c <= 0x3029) ||
+           (c >= 0x3030 && c <= 0x303F) || (c >= 0x3131 && c <= 0x318E) || (c >= 0xAC00 && c <= 0xD7A3) ||
+           (c >= 0xFF01 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+}
+
+// Runs sorted and joined where they touch, so that two lists setting the
+// same pixels compare equal.
+std::vector<PixelRun> Normalised(std::vector<PixelRun> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const PixelRun& a, const PixelRun& b) { return a.dy != b.dy ? a.dy < b.dy : a.dx < b.dx; });
+    std::vector<PixelRun> joined;
+    for (const PixelRun& r : runs) {
+        if (!joined.empty() && joined.back().dy == r.dy && r.dx <= joined.back().dx + joined.back().length) {
+            PixelRun& last = joined.back();
+            last.length = std::max(last.length, r.dx + r.length - last.dx);
+        } else {
+            joined.push_back(r);
+        }
+    }
+    return joined;
+}
+
+// Whether Qt draws `text` with exactly the pixels and width of `runs`.
+bool QtDrawsAs(const QString& text, const Font& font, const DrawFont& f, const std::vector<PixelRun>& runs, int advance) {
+    if (QFontMetrics(f.font).horizontalAdvance(text) != advance) return false;
+    const std::shared_ptr<const TextGlyphs> drawn = RasteriseText(text, font, f, advance);
+    return drawn->stamp && Normalised(drawn->runs) == Normalised(runs);
+}
+
+}  // namespace
+
+const GlyphComposer::Glyph& GlyphComposer::GlyphOf(const DrawFont& f, const Font& font, char16_t c) {
+    const std::uint32_t key = static_cast<std::uint32_t>(f.id) << 16 | c;
+    auto it = glyphs_.find(key);
+    if (it != glyphs_.end()) return it->second;
+    Glyph g;
+    const QString alone{QChar(c)};
+    // Only the font's own glyphs, set on whole pixels: another font taking
+    // over depends on the neighbours, and a fractional width would move the
+    // glyphs after it.
+    const QRawFont raw = QRawFont::fromFont(f.font);
+    const qreal exact = QFontMetricsF(f.font).horizontalAdvance(alone);
+    g.advance = QFontMetrics(f.font).horizontalAdvance(alone);
+    if (SetAlone(c) && raw.isValid() && raw.supportsCharacter(QChar(c)) && exact == g.advance) {
+        const std::shared_ptr<const TextGlyphs> drawn = RasteriseText(alone, font, f, g.advance);
+        g.usable = drawn->stamp;
+        g.runs = drawn->runs;
+    }
+    return glyphs_.emplace(key, std::move(g)).first->second;
+}
+
+bool GlyphComposer::PairJoins(const DrawFont& f, const Font& font, char16_t a, char16_t b) {
+    const std::uint64_t key = std::uint64_t{static_cast<std::uint32_t>(f.id)} << 32 | std::uint32_t{a} << 16 | b;
+    auto it = pairs_.find(key);
+    if (it != pairs_.end()) return it->second;
+    if (pairs_.size() >= kMaxPairs) return false;
+    const Glyph& first = GlyphOf(f, font, a);
+    const Glyph& second = GlyphOf(f, font, b);
+    std::vector<PixelRun> runs = first.runs;
+    for (PixelRun r : second.runs) {
+        r.dx += first.advance;
+        runs.push_back(r);
+    }
+    const QChar both[2] = {QChar(a), QChar(b)};
+    const bool joins = QtDrawsAs(QString(both, 2), font, f, runs, first.advance + second.advance);
+    pairs_.emplace(key, joins);
+    return joins;
+}
+
+std::shared_ptr<const TextGlyphs> GlyphComposer::Compose(std::u16string_view text, const Font& font, int* advance) {
+    if (text.empty() || text.size() > kMaxComposed) return nullptr;
+    const DrawFont& f = DrawFontFor(font);
+    int& checked = checked_[f.id];
+    if (checked < 0) return nullptr;
+    auto composed = std::make_shared<TextGlyphs>();
+    composed->pieces.reserve(text.size());
+    int x = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const Glyph& g = GlyphOf(f, font, text[i]);
+        if (!g.usable) return nullptr;
+        if (i > 0 && !PairJoins(f, font, text[i - 1], text[i])) return nullptr;
+        if (!g.runs.empty()) composed->pieces.push_back({x, &g.runs});
+        x += g.advance;
+    }
+    if (checked < kCheckedWhole) {
+        std::vector<PixelRun> runs;
+        for (const TextGlyphs::Piece& piece : composed->pieces) {
+            for (PixelRun r : *piece.runs) {
+                r.dx += piece.dx;
+                runs.push_back(r);
+            }
+        }
+        if (!QtDrawsAs(ToQString(text), font, f, runs, x)) {
+            checked = -1;
+            return nullptr;
+        }
+        ++checked;
+    }
+    composed->stamp = true;
+    *advance = x;
+    return composed;
+}
+
+TextEntry TextCache::Find(std::u16string_view text, const Font& font, bool withGlyphs) {
+    std::lock_guard guard(lock_);
+    Key key{font.pixelHeight, font.weight, font.italic, std::u16string(text)};
+    auto it = index_.find(key);
+    if (it != index_.end()) {
+        order_.splice(order_.begin(), order_, it->second);
+    } else {
+        TextEntry entry;
+        if (std::shared_ptr<const TextGlyphs> composed = composer_.Compose(text, font, &entry.advance)) {
+            entry.glyphs = std::move(composed);
+            // Kept from its second drawing on: the live status line, new at
+            // every fix, would otherwise fill the cache with texts drawn once.
+            const std::size_t mark = KeyHash{}(key) + 1;
+            std::size_t& seen = seenOnce_[mark % seenOnce_.size()];
+            if (seen != mark) {
+                seen = mark;
+                return entry;
+            }
+        } else {
+            entry.advance = QFontMetrics(DrawFontFor(font).font).horizontalAdvance(ToQString(text));
+        }
+        order_.emplace_front(std::move(key), std::move(entry));
+        it = index_.emplace(order_.front().first, order_.begin()).first;
+        if (order_.size() > kCapacity) {
+            index_.erase(order_.back().first);
+            order_.pop_back();
+        }
+    }
+    TextEntry& entry = it->second->second;
+    if (withGlyphs && !entry.glyphs) {
+        if (!entry.drawn) {
+            entry.drawn = true;
+            return entry;
+        }
+        entry.glyphs = RasteriseText(ToQString(text), font, DrawFontFor(font), entry.advance);
+    }
+    return entry;
 }
 
 TextCache& Texts() {

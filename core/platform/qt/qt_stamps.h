@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPen>
 
+#include <array>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -44,6 +45,7 @@ void FillSolid(const Pixels& image, std::int64_t left, std::int64_t top, std::in
 // A font as the surfaces draw with it, with the figures that place its
 // glyphs in the text cell.
 struct DrawFont {
+    int id = 0;  // one per font, in the order they were first asked for
     QFont font;
     int ascent = 0;  // px
     int height = 0;  // px
@@ -59,10 +61,18 @@ int BaselineOffset(const Font& font, const DrawFont& f);
 // is shaped and rasterised once and then stamped wherever it is drawn.
 struct PixelRun {
     int dy = 0, dx = 0, length = 0;  // px
+    bool operator==(const PixelRun&) const = default;
 };
 struct TextGlyphs {
     bool stamp = false;  // false: the picture was not two-coloured; drawn by QPainter each time
     std::vector<PixelRun> runs;
+    // A text put together from its characters: the runs of each, where its
+    // cell starts. The runs belong to the glyph cache, which keeps them.
+    struct Piece {
+        int dx = 0;  // px
+        const std::vector<PixelRun>* runs = nullptr;
+    };
+    std::vector<Piece> pieces;
 };
 struct TextEntry {
     int advance = 0;                            // px, the cell width
@@ -72,41 +82,46 @@ struct TextEntry {
 
 std::shared_ptr<const TextGlyphs> RasteriseText(const QString& text, const Font& font, const DrawFont& f, int advance);
 
+// Texts of characters that Qt sets one after the other, each as it draws it
+// alone, are put together from stamps of their characters, without Qt
+// shaping them: the live status line is a new text at every fix, and
+// shaping it twice a fix was most of the program's work on the trail.
+// Whether Qt does set two characters so (no kerning, ligature or other
+// font between them) is asked of Qt once per pair, and the first texts of
+// each font are checked whole against Qt's own drawing.
+class GlyphComposer {
+public:
+    // The glyphs of `text` put together, with its cell width in `advance`;
+    // null where Qt may draw it otherwise.
+    std::shared_ptr<const TextGlyphs> Compose(std::u16string_view text, const Font& font, int* advance);
+
+private:
+    struct Glyph {
+        bool usable = false;
+        int advance = 0;  // px
+        std::vector<PixelRun> runs;
+    };
+    const Glyph& GlyphOf(const DrawFont& f, const Font& font, char16_t c);
+    bool PairJoins(const DrawFont& f, const Font& font, char16_t a, char16_t b);
+
+    static constexpr std::size_t kMaxComposed = 256;    // characters; longer texts are few and go to Qt
+    static constexpr std::size_t kMaxPairs = 1 << 20;  // a few tens of MB at most
+    static constexpr int kCheckedWhole = 16;            // texts of a font checked against Qt's drawing
+    std::unordered_map<std::uint32_t, Glyph> glyphs_;   // by font and character
+    std::unordered_map<std::uint64_t, bool> pairs_;     // by font and the two characters
+    std::unordered_map<int, int> checked_;              // by font: texts checked, or -1 after a difference
+};
+
 // Texts by font and content, the least recently used dropped first: the
-// labels of a map are drawn again at every paint. A text is rasterised only
-// when it is drawn again: the live status line differs at every fix, and
-// making a stamp of it would cost more than drawing it.
+// labels of a map are drawn again at every paint. A text that cannot be put
+// together from its characters is rasterised only when it is drawn again:
+// making a stamp of a text drawn once would cost more than drawing it.
 class TextCache {
 public:
-    // The cell width, and with `withGlyphs` the glyphs of a text drawn
-    // before (none the first time: the caller draws it with QPainter).
-    TextEntry Find(std::u16string_view text, const Font& font, bool withGlyphs) {
-        std::lock_guard guard(lock_);
-        Key key{font.pixelHeight, font.weight, font.italic, std::u16string(text)};
-        auto it = index_.find(key);
-        if (it != index_.end()) {
-            order_.splice(order_.begin(), order_, it->second);
-        } else {
-            const DrawFont& f = DrawFontFor(font);
-            TextEntry entry;
-            entry.advance = QFontMetrics(f.font).horizontalAdvance(ToQString(text));
-            order_.emplace_front(std::move(key), std::move(entry));
-            it = index_.emplace(order_.front().first, order_.begin()).first;
-            if (order_.size() > kCapacity) {
-                index_.erase(order_.back().first);
-                order_.pop_back();
-            }
-        }
-        TextEntry& entry = it->second->second;
-        if (withGlyphs && !entry.glyphs) {
-            if (!entry.drawn) {
-                entry.drawn = true;
-                return entry;
-            }
-            entry.glyphs = RasteriseText(ToQString(text), font, DrawFontFor(font), entry.advance);
-        }
-        return entry;
-    }
+    // The cell width, and with `withGlyphs` the glyphs of a text put
+    // together or drawn before (none otherwise: the caller draws it with
+    // QPainter).
+    TextEntry Find(std::u16string_view text, const Font& font, bool withGlyphs);
 
 private:
     static constexpr std::size_t kCapacity = 4096;
@@ -125,6 +140,8 @@ private:
     std::mutex lock_;
     std::list<std::pair<Key, TextEntry>> order_;  // most recent first
     std::unordered_map<Key, std::list<std::pair<Key, TextEntry>>::iterator, KeyHash> index_;
+    std::array<std::size_t, 1024> seenOnce_{};  // hashes + 1 of put-together texts drawn once; 0: none
+    GlyphComposer composer_;
 };
 TextCache& Texts();
 
