@@ -157,7 +157,9 @@ struct QtWindow : Window {
                     for (std::size_t i = 0; i < showBoxCount; ++i) shown += showBoxes[i];
                     showBoxCount = 0;
                 }
-                if (surfaceWidget && !shown.isEmpty()) surfaceWidget->update(shown);
+                // Painted at once: the gather has waited already, and a
+                // posted update would cost the GUI thread another wake-up.
+                if (surfaceWidget && !shown.isEmpty()) surfaceWidget->repaint(shown);
             });
         });
     }
