@@ -162,19 +162,24 @@ public:
         if (text.empty()) return;
         const TextEntry entry = Texts().Find(text, s.font, true);
         const int cell = CellHeight(s.font);
-        // Glyphs may reach out of their cell, as far as the stamps look.
-        const QRect reach = Reach(at.x, at.y, std::int64_t{at.x} + entry.advance, std::int64_t{at.y} + cell,
-                                  std::max(8, s.font.pixelHeight) + 2);
+        const bool opaque = s.bkMode == BkMode::Opaque;
         if (entry.glyphs && entry.glyphs->stamp) {
-            DrawPixels(reach, [&](const Pixels& image) {
-                if (s.bkMode == BkMode::Opaque) {
+            // A stamp knows the pixels it sets: only they and the cell change.
+            const Rect& ink = entry.glyphs->ink;
+            Bounds reach;
+            if (opaque) reach.AddBox(at.x, at.y, std::int64_t{at.x} + entry.advance, std::int64_t{at.y} + cell);
+            if (ink.right > ink.left) reach.AddBox(std::int64_t{at.x} + ink.left, std::int64_t{at.y} + ink.top,
+                                                   std::int64_t{at.x} + ink.right, std::int64_t{at.y} + ink.bottom);
+            if (!reach.any) return;
+            DrawPixels(reach.Box(), [&](const Pixels& image) {
+                if (opaque) {
                     FillSolid(image, at.x, at.y, std::int64_t{at.x} + entry.advance, std::int64_t{at.y} + cell,
                               PixelOf(s.bkColor));
                 }
-                const QRgb ink = PixelOf(s.textColor);
-                StampRuns(image, at.x, at.y, entry.glyphs->runs, ink);
+                const QRgb colour = PixelOf(s.textColor);
+                StampRuns(image, at.x, at.y, entry.glyphs->runs, colour);
                 for (const TextGlyphs::Piece& piece : entry.glyphs->pieces)
-                    StampRuns(image, std::int64_t{at.x} + piece.dx, at.y, *piece.runs, ink);
+                    StampRuns(image, std::int64_t{at.x} + piece.dx, at.y, *piece.runs, colour);
             });
             return;
         }
@@ -253,13 +258,16 @@ private:
         bool any = false;
         std::int64_t left = 0, top = 0, right = 0, bottom = 0;
         void AddRect(const Rect& r, int margin) {
-            const std::int64_t l = std::int64_t{std::min(r.left, r.right)} - margin, t = std::int64_t{std::min(r.top, r.bottom)} - margin;
-            const std::int64_t rr = std::int64_t{std::max(r.left, r.right)} + margin, b = std::int64_t{std::max(r.top, r.bottom)} + margin;
+            AddBox(std::int64_t{std::min(r.left, r.right)} - margin, std::int64_t{std::min(r.top, r.bottom)} - margin,
+                   std::int64_t{std::max(r.left, r.right)} + margin, std::int64_t{std::max(r.top, r.bottom)} + margin);
+        }
+        // left .. right-1, top .. bottom-1
+        void AddBox(std::int64_t l, std::int64_t t, std::int64_t r, std::int64_t b) {
             if (!any) {
-                left = l, top = t, right = rr, bottom = b, any = true;
+                left = l, top = t, right = r, bottom = b, any = true;
                 return;
             }
-            left = std::min(left, l), top = std::min(top, t), right = std::max(right, rr), bottom = std::max(bottom, b);
+            left = std::min(left, l), top = std::min(top, t), right = std::max(right, r), bottom = std::max(bottom, b);
         }
         QRect Box() const { return Reach(left, top, right, bottom, 0); }
     };

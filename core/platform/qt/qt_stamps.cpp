@@ -45,6 +45,18 @@ int BaselineOffset(const Font& font, const DrawFont& f) {
     return std::min(f.ascent, cell - 1) + (cell - f.height > 0 ? (cell - f.height) / 2 : 0);
 }
 
+Rect InkBounds(const std::vector<PixelRun>& runs) {
+    if (runs.empty()) return {};
+    Rect ink{runs[0].dx, runs[0].dy, runs[0].dx + runs[0].length, runs[0].dy + 1};
+    for (const PixelRun& r : runs) {
+        ink.left = std::min(ink.left, r.dx);
+        ink.top = std::min(ink.top, r.dy);
+        ink.right = std::max(ink.right, r.dx + r.length);
+        ink.bottom = std::max(ink.bottom, r.dy + 1);
+    }
+    return ink;
+}
+
 std::shared_ptr<const TextGlyphs> RasteriseText(const QString& text, const Font& font, const DrawFont& f, int advance) {
     auto glyphs = std::make_shared<TextGlyphs>();
     const int pad = std::max(8, font.pixelHeight);  // room for glyphs reaching out of the cell
@@ -80,6 +92,7 @@ std::shared_ptr<const TextGlyphs> RasteriseText(const QString& text, const Font&
         }
     }
     glyphs->stamp = true;
+    glyphs->ink = InkBounds(glyphs->runs);
     return glyphs;
 }
 
@@ -136,6 +149,7 @@ const GlyphComposer::Glyph& GlyphComposer::GlyphOf(const DrawFont& f, const Font
         const std::shared_ptr<const TextGlyphs> drawn = RasteriseText(alone, font, f, g.advance);
         g.usable = drawn->stamp;
         g.runs = drawn->runs;
+        g.ink = drawn->ink;
     }
     return glyphs_.emplace(key, std::move(g)).first->second;
 }
@@ -170,7 +184,14 @@ std::shared_ptr<const TextGlyphs> GlyphComposer::Compose(std::u16string_view tex
         const Glyph& g = GlyphOf(f, font, text[i]);
         if (!g.usable) return nullptr;
         if (i > 0 && !PairJoins(f, font, text[i - 1], text[i])) return nullptr;
-        if (!g.runs.empty()) composed->pieces.push_back({x, &g.runs});
+        if (!g.runs.empty()) {
+            composed->pieces.push_back({x, &g.runs});
+            Rect& ink = composed->ink;
+            const Rect at{g.ink.left + x, g.ink.top, g.ink.right + x, g.ink.bottom};
+            ink = ink.right <= ink.left ? at
+                                         : Rect{std::min(ink.left, at.left), std::min(ink.top, at.top),
+                                                std::max(ink.right, at.right), std::max(ink.bottom, at.bottom)};
+        }
         x += g.advance;
     }
     if (checked < kCheckedWhole) {

@@ -63,9 +63,14 @@ struct PixelRun {
     int dy = 0, dx = 0, length = 0;  // px
     bool operator==(const PixelRun&) const = default;
 };
+// The pixels runs set, relative to their origin; right and bottom excluded,
+// empty when there are none.
+Rect InkBounds(const std::vector<PixelRun>& runs);
+
 struct TextGlyphs {
     bool stamp = false;  // false: the picture was not two-coloured; drawn by QPainter each time
     std::vector<PixelRun> runs;
+    Rect ink;  // px, the pixels the text sets, relative to its cell's top-left
     // A text put together from its characters: the runs of each, where its
     // cell starts. The runs belong to the glyph cache, which keeps them.
     struct Piece {
@@ -100,6 +105,7 @@ private:
         bool usable = false;
         int advance = 0;  // px
         std::vector<PixelRun> runs;
+        Rect ink;  // px, relative to the cell's top-left
     };
     const Glyph& GlyphOf(const DrawFont& f, const Font& font, char16_t c);
     bool PairJoins(const DrawFont& f, const Font& font, char16_t a, char16_t b);
