@@ -229,6 +229,9 @@ AlarmPlayer::~AlarmPlayer() { StopAlarms(*this); }
 
 void LiveDisplayStarted(LiveDisplay& display) {
     display.dc = GetDC(display.window);
+    // A fix draws its marker, disc, arrow and status lines one after the
+    // other: shown together once the line is handled.
+    if (display.dc) HoldShows(display.dc);
     display.green = CreateSolidBrush(kLiveGreen);
     if (display.dc) SelectObject(display.dc, display.green);
     ReadClientSize(display);
@@ -298,5 +301,8 @@ ReaderHooks LiveDisplayHooks(LiveDisplay& display) {
     hooks.showFix = [&display](const GpsFix& fix) { ShowLiveFix(display, fix); };
     hooks.showTargetDistance = [&display](const GpsFix& fix) { ShowTargetDistance(display, fix); };
     hooks.showStatusAndAlarm = [&display](const GpsFix& fix) { ShowStatusAndAlarm(display, fix); };
+    hooks.lineHandled = [&display] {
+        if (display.dc) ShowDrawn(display.dc);
+    };
     return hooks;
 }

@@ -32,6 +32,7 @@ void HandleLine(ReaderLoop& loop, ReaderEnv& env, std::string_view line) {
         env.hike.fix.Set(fix);
     }
     if (env.recorder != nullptr) WritePendingPoints(*env.recorder);
+    if (env.hooks.lineHandled) env.hooks.lineHandled();
 }
 
 ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, const std::atomic<bool>& running,

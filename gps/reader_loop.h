@@ -43,6 +43,7 @@ struct ReaderHooks {
     std::function<void(const GpsFix& fix)> showFix;             // accepted RMC, after the recording: marker, re-centring, direction
     std::function<void(const GpsFix& fix)> showTargetDistance;  // after every line
     std::function<void(const GpsFix& fix)> showStatusAndAlarm;  // every RMC line, before the status text and flags are cleared
+    std::function<void()> lineHandled;                          // after every line: what it drew goes to the screen
 };
 
 // What the loop works on. `recorder` may be null: nothing is recorded.

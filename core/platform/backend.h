@@ -75,6 +75,9 @@ public:
     virtual void EndPaint(WindowHandle window, DeviceContext* dc) = 0;
     virtual DeviceContext* GetDC(WindowHandle window) = 0;
     virtual void ReleaseDC(WindowHandle window, DeviceContext* dc) = 0;
+    // Backends that show nothing on a screen have nothing to hold.
+    virtual void HoldShows(DeviceContext*) {}
+    virtual void ShowDrawn(DeviceContext*) {}
     virtual Bitmap DecodeBitmap(std::span<const std::uint8_t> bmpFile, std::uint64_t maxPixels) = 0;
     virtual WindowHandle CreateMemorySurface(int width, int height) = 0;
     virtual void DestroyMemorySurface(WindowHandle surface) = 0;

@@ -320,6 +320,13 @@ void GdiFlush(DeviceContext* dc) {
     // flushes first.
     if (dc->canvas) dc->canvas->LinesAndFills(std::span<const LineOrFill>(dc->batch.data(), n), dc->state, dc->batchBrush);
 }
+void HoldShows(DeviceContext* dc) {
+    if (Backend* b = PlatformBackend(); b && dc) b->HoldShows(dc);
+}
+void ShowDrawn(DeviceContext* dc) {
+    GdiFlush(dc);
+    if (Backend* b = PlatformBackend(); b && dc) b->ShowDrawn(dc);
+}
 void Canvas::LinesAndFills(std::span<const LineOrFill> calls, const DrawState& state, const Brush& brush) {
     DrawState s = state;
     for (const LineOrFill& c : calls) {

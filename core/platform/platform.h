@@ -321,6 +321,13 @@ struct DeviceContext {
 // call on the context, EndPaint and ReleaseDC do so first; only a reader of
 // the surface's pixels while the context is still held needs this.
 void GdiFlush(DeviceContext* dc);
+// What a thread draws through a window's context is shown a moment after
+// its first call. A thread that draws a burst at a time (the live display
+// at each fix) may hold it back instead, until it calls ShowDrawn: the
+// window is then woken once a burst, at its end. ReleaseDC shows what is
+// held. Only the thread calling HoldShows is held, one per window.
+void HoldShows(DeviceContext* dc);
+void ShowDrawn(DeviceContext* dc);
 
 // Moves the current position; `previous` (optional) receives the old one.
 inline void MoveToEx(DeviceContext* dc, int x, int y, Point* previous = nullptr) {

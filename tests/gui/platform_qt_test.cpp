@@ -3,6 +3,8 @@
 #include <QElapsedTimer>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QLocale>
 #include <QThread>
 #include <QTimer>
@@ -17,6 +19,7 @@
 #include "app/main_window.h"
 #include "app/dialogs/dialogs.h"
 #include "core/platform/backend.h"
+#include "core/platform/qt/qt_windows.h"
 #include "resources/command_bar.h"
 #include "resources/dialog_templates.h"
 #include "support/control_cases.h"
@@ -145,6 +148,103 @@ TEST(QtDrawing, ConcurrentGetDcFromTheReaderThreadWhilePainting) {
     reader.join();
     const QImage shown = Shown();
     EXPECT_EQ(At(shown, 226, 38), kGreen) << "the disc drawn by the reader is shown";
+}
+
+// The repaints the surface widget gets, with their regions.
+class PaintLog : public QObject {
+public:
+    QRegion painted;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+            ++paints;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+QWidget* SurfaceWidgetOf(QWidget* frame) {
+    for (QWidget* child : frame->findChildren<QWidget*>()) {
+        if (dynamic_cast<qtbackend::SurfaceWidget*>(child)) return child;
+    }
+    return nullptr;
+}
+
+std::vector<ColorRef> SurfacePixels(WindowHandle window, const QRect& area) {
+    std::vector<ColorRef> pixels;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            ColorRef c = 0;
+            ReadSurfacePixel(window, x, y, c);
+            pixels.push_back(c);
+        }
+    }
+    return pixels;
+}
+
+// A thread holding its shows back (the live display) is not shown call by
+// call but once it says its burst is drawn, and then only where it drew:
+// every changed pixel lies in the repainted region.
+TEST(QtWindow, HeldDrawingIsShownOnceItsBurstIsDrawn) {
+    WindowHandle window = TheWindow();
+    QWidget* surface = SurfaceWidgetOf(QtMainFrame());
+    ASSERT_NE(surface, nullptr);
+    PaintLog log;
+    surface->installEventFilter(&log);
+    Pump(100);
+    const QRect area(0, 150, 300, 80);
+    const std::vector<ColorRef> before = SurfacePixels(window, area);
+    log.painted = QRegion();
+    log.paints = 0;
+    std::atomic<int> stage{0};  // 1: drawn and held, 2: go on, 3: shown
+    std::thread worker([&] {
+        DeviceContext* dc = GetDC(window);
+        HoldShows(dc);
+        SetTextColor(dc, Rgb(200, 0, 0));
+        SetBkMode(dc, BkMode::Transparent);
+        for (int i = 0; i < 2; ++i) ExtTextOut(dc, 20, 160 + 20 * i, u" GPS시각 12:34:56, 고도 12.5 ");
+        SetBkMode(dc, BkMode::Opaque);
+        ExtTextOut(dc, 40, 205, u"보람봉 0.50km");
+        const Brush green = CreateSolidBrush(Rgb(0, 255, 0));
+        SelectObject(dc, green);
+        Ellipse(dc, 250, 170, 274, 194);
+        MoveToEx(dc, 5, 152);
+        LineTo(dc, 290, 228);
+        stage = 1;
+        while (stage.load() != 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ShowDrawn(dc);
+        stage = 3;
+        while (stage.load() != 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        DeleteObject(green);
+        ReleaseDC(window, dc);
+    });
+    while (stage.load() != 1) QApplication::processEvents(QEventLoop::AllEvents, 2);
+    Pump(80);
+    EXPECT_FALSE(log.painted.intersects(area)) << "held drawing stays off the screen";
+    stage = 2;
+    while (stage.load() != 3) QApplication::processEvents(QEventLoop::AllEvents, 2);
+    Pump(20);
+    const int paintsAtTheEnd = log.paints;
+    const QRegion shown = log.painted;
+    stage = 4;
+    worker.join();
+    EXPECT_EQ(paintsAtTheEnd, 1) << "one repaint for the burst";
+    const std::vector<ColorRef> after = SurfacePixels(window, area);
+    int changed = 0, unshown = 0;
+    for (int y = area.top(), i = 0; y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x, ++i) {
+            if (before[i] == after[i]) continue;
+            ++changed;
+            unshown += !shown.contains(QPoint(x, y));
+        }
+    }
+    EXPECT_GT(changed, 300);
+    EXPECT_EQ(unshown, 0);
+    EXPECT_LT(shown.boundingRect().height(), 100) << "only where it drew";
+    surface->removeEventFilter(&log);
 }
 
 TEST(QtDialogs, TemplatesOpenWithTheirControlsAndScreenshots) {

@@ -42,6 +42,8 @@ public:
     void EndPaint(WindowHandle window, DeviceContext*) override;
     DeviceContext* GetDC(WindowHandle window) override;
     void ReleaseDC(WindowHandle window, DeviceContext* dc) override;
+    void HoldShows(DeviceContext* dc) override;
+    void ShowDrawn(DeviceContext* dc) override;
     Bitmap DecodeBitmap(std::span<const std::uint8_t> bmp, std::uint64_t maxPixels) override;
 
     WindowHandle CreateMemorySurface(int width, int height) override;

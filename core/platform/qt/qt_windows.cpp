@@ -6,6 +6,7 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <thread>
 
 #include "core/platform/qt/qt_backend.h"
 
@@ -147,9 +148,19 @@ DeviceContext* QtBackend::GetDC(WindowHandle window) {
 
 void QtBackend::ReleaseDC(WindowHandle window, DeviceContext* dc) {
     auto* w = static_cast<QtWindow*>(window ? window : dc->window);
+    std::thread::id self = std::this_thread::get_id();
+    w->showHolder.compare_exchange_strong(self, std::thread::id{});
     w->RequestShow();
     std::lock_guard guard(w->dcLock);
     std::erase_if(w->dcs, [dc](const auto& p) { return p.get() == dc; });
+}
+
+void QtBackend::HoldShows(DeviceContext* dc) {
+    if (dc->window) static_cast<QtWindow*>(dc->window)->showHolder = std::this_thread::get_id();
+}
+
+void QtBackend::ShowDrawn(DeviceContext* dc) {
+    if (dc->window) static_cast<QtWindow*>(dc->window)->ShowHeld();
 }
 
 WindowHandle QtBackend::CreateMemorySurface(int width, int height) {

@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/platform/backend.h"
@@ -74,6 +75,10 @@ struct QtWindow : Window {
     std::atomic<bool> paintPending{false};
     std::atomic<bool> erasePending{false};
     std::atomic<bool> showPending{false};
+    // The thread whose drawing waits for its ShowHeld (none: the default
+    // id), and whether it has drawn since.
+    std::atomic<std::thread::id> showHolder{};
+    std::atomic<bool> heldWaiting{false};
     // Guarded by showLock: the parts of the surface drawn and not yet shown,
     // a few boxes (the marker and the status line lie far apart).
     std::mutex showLock;
@@ -130,24 +135,37 @@ struct QtWindow : Window {
     void RequestShow() { RequestShow(QRect(0, 0, 1 << 24, 1 << 24)); }
     // Shows the part `reach` of the surface (with what else waits): only
     // what changed is copied to the screen, so the live marker and status
-    // line do not move the whole window's pixels at every fix.
+    // line do not move the whole window's pixels at every fix. The holder's
+    // parts wait for its ShowHeld.
     void RequestShow(const QRect& reach) {
         if (!onScreen) return;
         {
             std::lock_guard guard(showLock);
             AddShowBox(reach);
         }
+        if (showHolder.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
+            heldWaiting.store(true, std::memory_order_relaxed);
+            return;
+        }
+        PostShow(true);
+    }
+    // Shows at once what the holder drew, at the end of its burst.
+    void ShowHeld() {
+        if (heldWaiting.load(std::memory_order_relaxed) && heldWaiting.exchange(false)) PostShow(false);
+    }
+    // Repaints the waiting parts on the GUI thread, after a short gather
+    // when `gather`: a thread drawing call by call (a fix's marker, disc,
+    // arrow and status line) is then shown with one repaint.
+    void PostShow(bool gather) {
         // A plain read keeps the usual case, a show already asked for, free
         // of a locked exchange.
         if (showPending.load() || showPending.exchange(true)) return;
-        PostToGui([this] {
+        PostToGui([this, gather] {
             if (!surfaceWidget) {
                 showPending = false;
                 return;
             }
-            // A fix draws its marker, disc, arrow and status line one after
-            // the other: a short gather shows them with one repaint.
-            QTimer::singleShot(kShowGatherMs, surfaceWidget.data(), [this] {
+            auto show = [this] {
                 // Cleared before the boxes are taken: a call drawing meanwhile
                 // asks again rather than being left unshown.
                 showPending = false;
@@ -160,7 +178,12 @@ struct QtWindow : Window {
                 // Painted at once: the gather has waited already, and a
                 // posted update would cost the GUI thread another wake-up.
                 if (surfaceWidget && !shown.isEmpty()) surfaceWidget->repaint(shown);
-            });
+            };
+            if (gather) {
+                QTimer::singleShot(kShowGatherMs, surfaceWidget.data(), show);
+            } else {
+                show();
+            }
         });
     }
     // True when `part` is shown anyway: the surface is never shown, or a
