@@ -529,6 +529,56 @@ TEST(QtDrawingPixels, EllipsesMatchQPainterWhereverTheyLie) {
     DestroyMemorySurface(surface);
 }
 
+// Small polygons (the direction arrow as the course turns) are drawn from a
+// picture made once per shape and pen; the same polygons drawn by QPainter,
+// anywhere, in every pen and brush, edges and beyond, must match them.
+TEST(QtDrawingPixels, PolygonsMatchQPainterWhereverTheyLie) {
+    TestApp();
+    constexpr int w = 320, h = 200;
+    WindowHandle surface = CreateMemorySurface(w, h);
+    ASSERT_NE(surface, nullptr);
+    QImage expected(w, h, QImage::Format_RGB32);
+    expected.fill(QColor(255, 255, 255));
+    QPainter painter(&expected);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    DeviceContext* dc = GetDC(surface);
+    std::mt19937 random(13);
+    std::uniform_int_distribution<int> x(-30, w + 30), y(-30, h + 30), step(-40, 40), colour(0, 255), count(1, 9);
+    const int widths[] = {1, 2, 3, 0};  // 0: a null pen
+    for (int i = 0; i < 2000; ++i) {
+        std::vector<Point> points;
+        // The arrow's shapes again and again at the window's right edge,
+        // then anything at random, a few of them too far apart to stamp.
+        const int n = i % 3 == 0 ? 3 : count(random);
+        const int reach = i % 50 == 7 ? 200 : 1;
+        const Point first = i % 3 == 0 ? Point{w - 12 - i % 4, 20} : Point{x(random), y(random)};
+        points.push_back(first);
+        for (int k = 1; k < n; ++k) points.push_back({first.x + step(random) * reach, first.y + step(random) / (1 + i % 3)});
+        const int pw = widths[i % 4];
+        const ColorRef penColour = Rgb(colour(random), colour(random), colour(random));
+        const ColorRef brushColour = Rgb(colour(random), colour(random), colour(random));
+        const Pen pen = CreatePen(pw == 0 ? PenStyle::Null : PenStyle::Solid, std::max(pw, 1), penColour);
+        Brush brush = CreateSolidBrush(brushColour);
+        brush.hollow = i % 7 == 5;
+        SelectObject(dc, pen);
+        SelectObject(dc, brush);
+        Polygon(dc, points);
+        if (pw == 0) painter.setPen(Qt::NoPen);
+        else painter.setPen(QPen(QColor(RedOf(penColour), GreenOf(penColour), BlueOf(penColour)), pw <= 1 ? 0 : pw));
+        if (brush.hollow) painter.setBrush(Qt::NoBrush);
+        else painter.setBrush(QColor(RedOf(brushColour), GreenOf(brushColour), BlueOf(brushColour)));
+        QPolygon polygon;
+        for (const Point& p : points) polygon << QPoint(p.x, p.y);
+        painter.drawPolygon(polygon);
+        DeleteObject(pen);
+        DeleteObject(brush);
+    }
+    painter.end();
+    ReleaseDC(surface, dc);
+    EXPECT_EQ(Differing(SurfacePicture(surface, w, h), expected), 0);
+    DestroyMemorySurface(surface);
+}
+
 // Wide lines are drawn from a picture made once per offset and width; the
 // same lines drawn by QPainter, anywhere, must match them pixel for pixel.
 TEST(QtDrawingPixels, WideLinesMatchQPainterWhereverTheyLie) {

@@ -111,7 +111,7 @@ public:
             std::lock_guard guard(surface_.lock);
             if (surface_.image.isNull()) return;
             const Pixels image(surface_.image);
-            if (std::shared_ptr<const EllipseRuns> runs = EllipseStamp(r, s, image.width, image.height)) {
+            if (std::shared_ptr<const ShapeRuns> runs = EllipseStamp(r, s, image.width, image.height)) {
                 if (!s.brush.hollow) StampRuns(image, {r.left, r.top}, runs->fill, PixelOf(s.brush.color));
                 if (s.pen.style != PenStyle::Null) StampRuns(image, {r.left, r.top}, runs->outline, PixelOf(s.pen.color));
             } else if (QPainter* p = surface_.Painter()) {
@@ -143,6 +143,22 @@ public:
     }
     void Polygon(std::span<const Point> points, const DrawState& s) override {
         if (points.empty()) return;
+        std::shared_ptr<const ShapeRuns> stamp;
+        {
+            std::lock_guard guard(surface_.lock);
+            if (surface_.image.isNull()) return;
+            const Pixels image(surface_.image);
+            stamp = PolygonStamp(points, s, image.width, image.height);
+            if (stamp) {
+                if (!s.brush.hollow) StampRuns(image, points[0], stamp->fill, PixelOf(s.brush.color));
+                if (s.pen.style != PenStyle::Null) StampRuns(image, points[0], stamp->outline, PixelOf(s.pen.color));
+            }
+        }
+        if (stamp) {
+            const std::int64_t x = points[0].x, y = points[0].y;
+            if (stamp->right > stamp->left) changed_(Reach(x + stamp->left, y + stamp->top, x + stamp->right, y + stamp->bottom, 0));
+            return;
+        }
         Bounds reach;
         for (const Point& pt : points) reach.AddRect({pt.x, pt.y, pt.x, pt.y}, PenReach(s));
         Draw(reach.Box(), [&](QPainter& p) {

@@ -312,11 +312,25 @@ bool ScratchRuns(int width, int height, Point origin, DrawOn&& draw, QRgb outlin
     return true;
 }
 
-std::shared_ptr<const EllipseRuns> RasteriseEllipse(int w, int h, const DrawState& s, int pad) {
+void SetBounds(ShapeRuns& runs) {
+    std::vector<PixelRun> all = runs.fill;
+    all.insert(all.end(), runs.outline.begin(), runs.outline.end());
+    const Rect ink = InkBounds(all);
+    runs.left = ink.left, runs.top = ink.top, runs.right = ink.right, runs.bottom = ink.bottom;
+}
+
+// The pen colour and brush colour a shape is rasterised in, told apart
+// from each other and from the black scratch ground.
+DrawState Marked(const DrawState& s) {
     DrawState marked = s;
     marked.pen.color = Rgb(255, 0, 0);
     marked.brush.color = Rgb(0, 0, 255);
-    auto runs = std::make_shared<EllipseRuns>();
+    return marked;
+}
+
+std::shared_ptr<const ShapeRuns> RasteriseEllipse(int w, int h, const DrawState& s, int pad) {
+    const DrawState marked = Marked(s);
+    auto runs = std::make_shared<ShapeRuns>();
     const bool ok = ScratchRuns(
         w + 2 * pad, h + 2 * pad, {pad, pad},
         [&](QPainter& p) {
@@ -325,32 +339,20 @@ std::shared_ptr<const EllipseRuns> RasteriseEllipse(int w, int h, const DrawStat
         },
         PixelOf(marked.pen.color), runs->outline, PixelOf(marked.brush.color), runs->fill);
     if (!ok) return nullptr;
-    bool first = true;
-    for (const std::vector<PixelRun>* list : {&runs->fill, &runs->outline}) {
-        for (const PixelRun& run : *list) {
-            if (first) {
-                runs->left = run.dx, runs->top = run.dy, runs->right = run.dx + run.length, runs->bottom = run.dy + 1;
-                first = false;
-            }
-            runs->left = std::min(runs->left, run.dx);
-            runs->top = std::min(runs->top, run.dy);
-            runs->right = std::max(runs->right, run.dx + run.length);
-            runs->bottom = std::max(runs->bottom, run.dy + 1);
-        }
-    }
+    SetBounds(*runs);
     return runs;
 }
 
 class EllipseCache {
 public:
-    std::shared_ptr<const EllipseRuns> Find(int w, int h, const DrawState& s, int pad) {
+    std::shared_ptr<const ShapeRuns> Find(int w, int h, const DrawState& s, int pad) {
         const bool noPen = s.pen.style == PenStyle::Null;
         const Key key{w, h, noPen ? 0 : std::max(s.pen.width, 1), noPen, s.brush.hollow};
         std::lock_guard guard(lock_);
         auto it = cache_.find(key);
         if (it != cache_.end()) return it->second;
         if (cache_.size() >= kCapacity) return nullptr;
-        std::shared_ptr<const EllipseRuns> runs = RasteriseEllipse(w, h, s, pad);
+        std::shared_ptr<const ShapeRuns> runs = RasteriseEllipse(w, h, s, pad);
         cache_.emplace(key, runs);  // a size that cannot be stamped is remembered too
         return runs;
     }
@@ -359,12 +361,12 @@ private:
     static constexpr std::size_t kCapacity = 2048;
     using Key = std::tuple<int, int, int, bool, bool>;  // width, height, pen width, no pen, hollow
     std::mutex lock_;
-    std::map<Key, std::shared_ptr<const EllipseRuns>> cache_;
+    std::map<Key, std::shared_ptr<const ShapeRuns>> cache_;
 };
 
 }  // namespace
 
-std::shared_ptr<const EllipseRuns> EllipseStamp(const Rect& r, const DrawState& s, int surfaceWidth, int surfaceHeight) {
+std::shared_ptr<const ShapeRuns> EllipseStamp(const Rect& r, const DrawState& s, int surfaceWidth, int surfaceHeight) {
     static EllipseCache cache;
     const std::int64_t w = std::int64_t{r.right} - r.left, h = std::int64_t{r.bottom} - r.top;
     if (w > kMaxStampedEllipse || h > kMaxStampedEllipse) return nullptr;
@@ -372,11 +374,75 @@ std::shared_ptr<const EllipseRuns> EllipseStamp(const Rect& r, const DrawState& 
     if (r.left < -kMaxStampedEllipse || r.top < -kMaxStampedEllipse || r.left > surfaceWidth || r.top > surfaceHeight) {
         return nullptr;
     }
-    std::shared_ptr<const EllipseRuns> runs = cache.Find(static_cast<int>(w), static_cast<int>(h), s, pad);
+    std::shared_ptr<const ShapeRuns> runs = cache.Find(static_cast<int>(w), static_cast<int>(h), s, pad);
     // Judged by the pixels it sets, not by a margin round its bounds: the
     // direction disc touches the window's right edge at every fix.
     if (!runs || r.left + runs->left < 0 || r.top + runs->top < 0 || r.left + runs->right > surfaceWidth ||
         r.top + runs->bottom > surfaceHeight) {
+        return nullptr;
+    }
+    return runs;
+}
+
+namespace {
+
+constexpr std::size_t kMaxStampedPolygonPoints = 8;
+constexpr int kMaxStampedPolygon = 64;          // px, from the first point along either axis
+constexpr std::size_t kMaxStampedPolygons = 4096;
+
+}  // namespace
+
+std::shared_ptr<const ShapeRuns> PolygonStamp(std::span<const Point> points, const DrawState& s, int surfaceWidth,
+                                              int surfaceHeight) {
+    if (points.empty() || points.size() > kMaxStampedPolygonPoints) return nullptr;
+    const Point origin = points[0];
+    // The shape: the points relative to the first, then the pen and brush.
+    std::vector<int> key;
+    int minX = 0, minY = 0, maxX = 0, maxY = 0;
+    for (const Point& p : points) {
+        const std::int64_t dx = std::int64_t{p.x} - origin.x, dy = std::int64_t{p.y} - origin.y;
+        if (dx > kMaxStampedPolygon || dx < -kMaxStampedPolygon || dy > kMaxStampedPolygon || dy < -kMaxStampedPolygon)
+            return nullptr;
+        key.push_back(static_cast<int>(dx));
+        key.push_back(static_cast<int>(dy));
+        minX = std::min(minX, static_cast<int>(dx)), maxX = std::max(maxX, static_cast<int>(dx));
+        minY = std::min(minY, static_cast<int>(dy)), maxY = std::max(maxY, static_cast<int>(dy));
+    }
+    const bool noPen = s.pen.style == PenStyle::Null;
+    key.push_back(noPen ? -1 : std::max(s.pen.width, 1));
+    key.push_back(s.brush.hollow ? 1 : 0);
+    static std::mutex lock;
+    static std::map<std::vector<int>, std::shared_ptr<const ShapeRuns>> cache;  // entries never go
+    std::shared_ptr<const ShapeRuns> runs;
+    {
+        std::lock_guard guard(lock);
+        auto it = cache.find(key);
+        if (it != cache.end()) {
+            runs = it->second;
+        } else if (cache.size() < kMaxStampedPolygons) {
+            const int pad = (noPen ? 0 : std::max(s.pen.width, 1)) + 2;
+            const Point at{pad - minX, pad - minY};  // the first point on the scratch picture
+            const DrawState marked = Marked(s);
+            auto made = std::make_shared<ShapeRuns>();
+            const bool ok = ScratchRuns(
+                maxX - minX + 2 * pad + 1, maxY - minY + 2 * pad + 1, at,
+                [&](QPainter& p) {
+                    QPolygon polygon;
+                    for (std::size_t i = 0; i < points.size(); ++i)
+                        polygon << QPoint(at.x + key[2 * i], at.y + key[2 * i + 1]);
+                    SetPenAndBrush(p, marked);
+                    p.drawPolygon(polygon);
+                },
+                PixelOf(marked.pen.color), made->outline, PixelOf(marked.brush.color), made->fill);
+            if (ok) {
+                SetBounds(*made);
+                runs = std::move(made);
+            }
+            cache.emplace(std::move(key), runs);  // a shape that cannot be stamped is remembered too
+        }
+    }
+    if (!runs || std::int64_t{origin.x} + runs->left < 0 || std::int64_t{origin.y} + runs->top < 0 ||
+        std::int64_t{origin.x} + runs->right > surfaceWidth || std::int64_t{origin.y} + runs->bottom > surfaceHeight) {
         return nullptr;
     }
     return runs;

@@ -12,6 +12,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -151,21 +152,25 @@ private:
 };
 TextCache& Texts();
 
-// The pixels of an ellipse of one size and pen, as runs relative to its
-// top-left: the fill and the outline drawn over it. QPainter places an
-// ellipse the same wherever whole-pixel bounds put it, so the small ones the
-// map draws over and over (named points, markers) are rasterised once. Only
-// ellipses whose every pixel lands on the surface are stamped; clipped ones
-// go to QPainter.
-struct EllipseRuns {
+// The pixels of a shape of one size and pen, as runs relative to where it
+// is placed: the fill and the outline drawn over it. QPainter places a shape
+// the same wherever whole-pixel coordinates put it, so the small ones drawn
+// over and over (named points, markers, the direction arrow as the course
+// turns) are rasterised once. Only shapes whose every pixel lands on the
+// surface are stamped; clipped ones go to QPainter.
+struct ShapeRuns {
     std::vector<PixelRun> fill, outline;
-    int left = 0, top = 0, right = 0, bottom = 0;  // px, the pixels set, relative to the top-left; right and bottom excluded
+    int left = 0, top = 0, right = 0, bottom = 0;  // px, the pixels set, relative to the placing; right and bottom excluded
 };
 
 void SetPenAndBrush(QPainter& p, const DrawState& s);
 
 // The stamp for an ellipse wholly inside the surface, or null.
-std::shared_ptr<const EllipseRuns> EllipseStamp(const Rect& r, const DrawState& s, int surfaceWidth, int surfaceHeight);
+std::shared_ptr<const ShapeRuns> EllipseStamp(const Rect& r, const DrawState& s, int surfaceWidth, int surfaceHeight);
+// The stamp for a small polygon of a few points wholly inside the surface,
+// placed at its first point, or null.
+std::shared_ptr<const ShapeRuns> PolygonStamp(std::span<const Point> points, const DrawState& s, int surfaceWidth,
+                                              int surfaceHeight);
 
 // Lines wider than a pixel go through QPainter's stroker, which places a
 // segment the same wherever whole-pixel ends put it; the short ones a trail
