@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <type_traits>
 
 #include "core/platform/qt/qt_stamps.h"
 #include "core/platform/qt/qt_surface.h"
@@ -64,8 +65,11 @@ public:
             const bool thin = s.pen.style != PenStyle::Null && s.pen.width <= 1;
             const QRgb fill = PixelOf(brush.color), ink = PixelOf(s.pen.color);
             const QRgb fill4[4] = {fill, fill, fill, fill};
-            WideLineMemo memo;
-            auto draw = [&]<bool kTrack>() {
+            const auto width = static_cast<std::uint64_t>(image.width), height = static_cast<std::uint64_t>(image.height);
+            // Made for the run's kind of pen and for whether it tracks its
+            // corners, so that the loop over a track's points tests neither.
+            auto draw = [&]<bool kTrack, bool kThin>() {
+                [[maybe_unused]] std::conditional_t<kThin, char, WideLineMemo> memo;
                 for (const LineOrFill& c : calls) {
                     const Rect& r = c.r;
                     if constexpr (kTrack) (c.fill ? fillCorners : lineCorners).Add(r);
@@ -78,23 +82,25 @@ public:
                         } else {
                             FillSolid(image, r.left, r.top, r.right, r.bottom, fill);
                         }
-                    } else if (!thin) {
+                    } else if constexpr (!kThin) {
                         if (s.pen.style != PenStyle::Null) LineLocked(image, {r.left, r.top}, {r.right, r.bottom}, s, &memo);
                     } else if (const std::int64_t dx = std::int64_t{r.right} - r.left, dy = std::int64_t{r.bottom} - r.top;
-                               dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
-                        // One step, as most segments of a track take: its first pixel.
-                        if ((dx != 0 || dy != 0) && r.left >= 0 && r.top >= 0 && r.left < image.width && r.top < image.height)
+                               static_cast<std::uint64_t>(dx + 1) <= 2 && static_cast<std::uint64_t>(dy + 1) <= 2) {
+                        // One step, as most segments of a track take: its first pixel. A
+                        // negative coordinate turns into a huge unsigned one, off the surface.
+                        if ((dx | dy) != 0 && static_cast<std::uint64_t>(static_cast<std::int64_t>(r.left)) < width &&
+                            static_cast<std::uint64_t>(static_cast<std::int64_t>(r.top)) < height)
                             image.Row(r.top)[r.left] = ink;
                     } else {
                         ThinLine(image, {r.left, r.top}, {r.right, r.bottom}, ink);
                     }
                 }
             };
-            if (whole.isEmpty()) {
-                draw.template operator()<true>();
-            } else {
-                draw.template operator()<false>();
-            }
+            const bool track = whole.isEmpty();
+            if (track && thin) draw.template operator()<true, true>();
+            if (track && !thin) draw.template operator()<true, false>();
+            if (!track && thin) draw.template operator()<false, true>();
+            if (!track && !thin) draw.template operator()<false, false>();
         }
         if (!whole.isEmpty()) {
             changed_(whole);
