@@ -686,7 +686,7 @@ TEST(QtDrawingPixels, TextsPutTogetherFromTheirCharactersMatchQPainter) {
         // The status line is put together, not left to Qt; texts Qt shapes are not.
         auto composed = [&](const QString& q) {
             const qtbackend::TextEntry entry = qtbackend::Texts().Find(qtbackend::ToU16(q), font, true);
-            return entry.glyphs && !entry.glyphs->pieces.empty();
+            return entry.glyphs && entry.glyphs->composed;
         };
         EXPECT_TRUE(composed(texts[0]));
         EXPECT_TRUE(composed(u"보람봉 정상"_qs));

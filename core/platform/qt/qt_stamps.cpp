@@ -209,6 +209,7 @@ std::shared_ptr<const TextGlyphs> GlyphComposer::Compose(std::u16string_view tex
         ++checked;
     }
     composed->stamp = true;
+    composed->composed = true;
     *advance = x;
     return composed;
 }
@@ -231,6 +232,19 @@ TextEntry TextCache::Find(std::u16string_view text, const Font& font, bool withG
                 seen = mark;
                 return entry;
             }
+            // Kept as one list of runs, as a text rasterised whole is: a
+            // map label drawn at every paint then reads one block of memory.
+            auto whole = std::make_shared<TextGlyphs>();
+            whole->stamp = true;
+            whole->composed = true;
+            whole->ink = entry.glyphs->ink;
+            for (const TextGlyphs::Piece& piece : entry.glyphs->pieces) {
+                for (PixelRun r : *piece.runs) {
+                    r.dx += piece.dx;
+                    whole->runs.push_back(r);
+                }
+            }
+            entry.glyphs = std::move(whole);
         } else {
             entry.advance = QFontMetrics(DrawFontFor(font).font).horizontalAdvance(ToQString(text));
         }

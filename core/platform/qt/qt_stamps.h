@@ -69,7 +69,8 @@ struct PixelRun {
 Rect InkBounds(const std::vector<PixelRun>& runs);
 
 struct TextGlyphs {
-    bool stamp = false;  // false: the picture was not two-coloured; drawn by QPainter each time
+    bool stamp = false;     // false: the picture was not two-coloured; drawn by QPainter each time
+    bool composed = false;  // put together from its characters' stamps, not rasterised whole
     std::vector<PixelRun> runs;
     Rect ink;  // px, the pixels the text sets, relative to its cell's top-left
     // A text put together from its characters: the runs of each, where its
