@@ -311,7 +311,7 @@ struct DeviceContext {
     // before any other call on this context, when full, and at EndPaint and
     // ReleaseDC. Each call to the canvas takes the surface's lock. Only the
     // thread holding the context touches them.
-    static constexpr std::size_t kBatchCalls = 256;
+    static constexpr std::size_t kBatchCalls = 1024;
     std::array<LineOrFill, kBatchCalls> batch;
     std::size_t batchSize = 0;
     Brush batchBrush;  // of the fills in `batch`
