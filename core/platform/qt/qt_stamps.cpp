@@ -179,11 +179,17 @@ std::shared_ptr<const TextGlyphs> GlyphComposer::Compose(std::u16string_view tex
     if (checked < 0) return nullptr;
     auto composed = std::make_shared<TextGlyphs>();
     composed->pieces.reserve(text.size());
+    // Where the text repeats the last one, its characters and pairs are
+    // known good: the next status line differs in a few digits.
+    auto sameAsLast = [&](std::size_t i) { return last_.font == f.id && i < last_.text.size() && last_.text[i] == text[i]; };
+    glyphsHere_.resize(text.size());
     int x = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const Glyph& g = GlyphOf(f, font, text[i]);
+        const bool known = sameAsLast(i);
+        const Glyph& g = known ? *last_.glyphs[i] : GlyphOf(f, font, text[i]);
+        glyphsHere_[i] = &g;
         if (!g.usable) return nullptr;
-        if (i > 0 && !PairJoins(f, font, text[i - 1], text[i])) return nullptr;
+        if (i > 0 && !(known && sameAsLast(i - 1)) && !PairJoins(f, font, text[i - 1], text[i])) return nullptr;
         if (!g.runs.empty()) {
             composed->pieces.push_back({x, &g.runs});
             Rect& ink = composed->ink;
@@ -211,6 +217,9 @@ std::shared_ptr<const TextGlyphs> GlyphComposer::Compose(std::u16string_view tex
     composed->stamp = true;
     composed->composed = true;
     *advance = x;
+    last_.font = f.id;
+    last_.text.assign(text);
+    last_.glyphs.swap(glyphsHere_);
     return composed;
 }
 

@@ -118,6 +118,13 @@ private:
     std::unordered_map<std::uint32_t, Glyph> glyphs_;   // by font and character
     std::unordered_map<std::uint64_t, bool> pairs_;     // by font and the two characters
     std::unordered_map<int, int> checked_;              // by font: texts checked, or -1 after a difference
+    // The last text put together, whose characters and pairs all passed.
+    struct Last {
+        int font = -1;
+        std::u16string text;
+        std::vector<const Glyph*> glyphs;  // into glyphs_, whose entries never move
+    } last_;
+    std::vector<const Glyph*> glyphsHere_;  // the text being put together
 };
 
 // Texts by font and content, the least recently used dropped first: the
