@@ -464,19 +464,60 @@ TEST(QtDrawingPixels, RunsOfLinesAndFillsDrawAsTheCallsOneByOne) {
     }
 }
 
+// A memory surface drawn through the backend beside a picture QPainter
+// draws itself, for tests that hold the backend's shortcuts to QPainter's
+// pixels.
+struct AgainstQPainter {
+    const int w, h;
+    WindowHandle surface = CreateMemorySurface(w, h);
+    QImage expected = [this] {
+        QImage picture(w, h, QImage::Format_RGB32);
+        picture.fill(QColor(255, 255, 255));
+        return picture;
+    }();
+    QPainter painter{&expected};
+    DeviceContext* dc = GetDC(surface);
+    Pen pen;
+    Brush brush;
+
+    explicit AgainstQPainter(int width = 320, int height = 200) : w(width), h(height) {
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+    }
+    // Selects a pen of width `pw` (0: a null pen) and a brush into both.
+    void Select(int pw, ColorRef penColour, bool hollow, ColorRef brushColour) {
+        DeleteObject(pen);
+        DeleteObject(brush);
+        pen = CreatePen(pw == 0 ? PenStyle::Null : PenStyle::Solid, std::max(pw, 1), penColour);
+        brush = CreateSolidBrush(brushColour);
+        brush.hollow = hollow;
+        SelectObject(dc, pen);
+        SelectObject(dc, brush);
+        if (pw == 0) painter.setPen(Qt::NoPen);
+        else painter.setPen(QPen(QColor(RedOf(penColour), GreenOf(penColour), BlueOf(penColour)), pw <= 1 ? 0 : pw));
+        if (hollow) painter.setBrush(Qt::NoBrush);
+        else painter.setBrush(QColor(RedOf(brushColour), GreenOf(brushColour), BlueOf(brushColour)));
+    }
+    // The pixels in which the two pictures differ.
+    int Differences() {
+        painter.end();
+        ReleaseDC(surface, dc);
+        const int differing = Differing(SurfacePicture(surface, w, h), expected);
+        DestroyMemorySurface(surface);
+        DeleteObject(pen);
+        DeleteObject(brush);
+        return differing;
+    }
+};
+
 // Small ellipses are drawn from a picture made once per size and pen. The
 // same ellipses drawn by QPainter itself, at every kind of place (inside,
 // at the edges, partly off), must give the very same pixels.
 TEST(QtDrawingPixels, EllipsesMatchQPainterWhereverTheyLie) {
     TestApp();
-    constexpr int w = 320, h = 200;
-    WindowHandle surface = CreateMemorySurface(w, h);
-    ASSERT_NE(surface, nullptr);
-    QImage expected(w, h, QImage::Format_RGB32);
-    expected.fill(QColor(255, 255, 255));
-    QPainter painter(&expected);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    DeviceContext* dc = GetDC(surface);
+    AgainstQPainter both;
+    ASSERT_NE(both.surface, nullptr);
+    const int w = both.w, h = both.h;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> size(2, 70), x(-40, w + 10), y(-40, h + 10), colour(0, 255);
     const int widths[] = {1, 2, 3, 4, 5, 0};  // 0: a null pen
@@ -508,25 +549,12 @@ TEST(QtDrawingPixels, EllipsesMatchQPainterWhereverTheyLie) {
         const bool hollow = e.hollow;
         const ColorRef penColour = Rgb(colour(random), colour(random), colour(random));
         const ColorRef brushColour = Rgb(colour(random), colour(random), colour(random));
-        const Pen pen = CreatePen(pw == 0 ? PenStyle::Null : PenStyle::Solid, std::max(pw, 1), penColour);
-        Brush brush = CreateSolidBrush(brushColour);
-        brush.hollow = hollow;
-        SelectObject(dc, pen);
-        SelectObject(dc, brush);
+        both.Select(pw, penColour, hollow, brushColour);
         const int left = e.left, top = e.top, right = e.right, bottom = e.bottom;
-        Ellipse(dc, left, top, right, bottom);
-        if (pw == 0) painter.setPen(Qt::NoPen);
-        else painter.setPen(QPen(QColor(RedOf(penColour), GreenOf(penColour), BlueOf(penColour)), pw <= 1 ? 0 : pw));
-        if (hollow) painter.setBrush(Qt::NoBrush);
-        else painter.setBrush(QColor(RedOf(brushColour), GreenOf(brushColour), BlueOf(brushColour)));
-        painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
-        DeleteObject(pen);
-        DeleteObject(brush);
+        Ellipse(both.dc, left, top, right, bottom);
+        both.painter.drawEllipse(QRect(left, top, right - left - 1, bottom - top - 1));
     }
-    painter.end();
-    ReleaseDC(surface, dc);
-    EXPECT_EQ(Differing(SurfacePicture(surface, w, h), expected), 0);
-    DestroyMemorySurface(surface);
+    EXPECT_EQ(both.Differences(), 0);
 }
 
 // Small polygons (the direction arrow as the course turns) are drawn from a
@@ -534,14 +562,9 @@ TEST(QtDrawingPixels, EllipsesMatchQPainterWhereverTheyLie) {
 // anywhere, in every pen and brush, edges and beyond, must match them.
 TEST(QtDrawingPixels, PolygonsMatchQPainterWhereverTheyLie) {
     TestApp();
-    constexpr int w = 320, h = 200;
-    WindowHandle surface = CreateMemorySurface(w, h);
-    ASSERT_NE(surface, nullptr);
-    QImage expected(w, h, QImage::Format_RGB32);
-    expected.fill(QColor(255, 255, 255));
-    QPainter painter(&expected);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    DeviceContext* dc = GetDC(surface);
+    AgainstQPainter both;
+    ASSERT_NE(both.surface, nullptr);
+    const int w = both.w, h = both.h;
     std::mt19937 random(13);
     std::uniform_int_distribution<int> x(-30, w + 30), y(-30, h + 30), step(-40, 40), colour(0, 255), count(1, 9);
     const int widths[] = {1, 2, 3, 0};  // 0: a null pen
@@ -554,64 +577,40 @@ TEST(QtDrawingPixels, PolygonsMatchQPainterWhereverTheyLie) {
         const Point first = i % 3 == 0 ? Point{w - 12 - i % 4, 20} : Point{x(random), y(random)};
         points.push_back(first);
         for (int k = 1; k < n; ++k) points.push_back({first.x + step(random) * reach, first.y + step(random) / (1 + i % 3)});
-        const int pw = widths[i % 4];
         const ColorRef penColour = Rgb(colour(random), colour(random), colour(random));
         const ColorRef brushColour = Rgb(colour(random), colour(random), colour(random));
-        const Pen pen = CreatePen(pw == 0 ? PenStyle::Null : PenStyle::Solid, std::max(pw, 1), penColour);
-        Brush brush = CreateSolidBrush(brushColour);
-        brush.hollow = i % 7 == 5;
-        SelectObject(dc, pen);
-        SelectObject(dc, brush);
-        Polygon(dc, points);
-        if (pw == 0) painter.setPen(Qt::NoPen);
-        else painter.setPen(QPen(QColor(RedOf(penColour), GreenOf(penColour), BlueOf(penColour)), pw <= 1 ? 0 : pw));
-        if (brush.hollow) painter.setBrush(Qt::NoBrush);
-        else painter.setBrush(QColor(RedOf(brushColour), GreenOf(brushColour), BlueOf(brushColour)));
+        both.Select(widths[i % 4], penColour, i % 7 == 5, brushColour);
+        Polygon(both.dc, points);
         QPolygon polygon;
         for (const Point& p : points) polygon << QPoint(p.x, p.y);
-        painter.drawPolygon(polygon);
-        DeleteObject(pen);
-        DeleteObject(brush);
+        both.painter.drawPolygon(polygon);
     }
-    painter.end();
-    ReleaseDC(surface, dc);
-    EXPECT_EQ(Differing(SurfacePicture(surface, w, h), expected), 0);
-    DestroyMemorySurface(surface);
+    EXPECT_EQ(both.Differences(), 0);
 }
 
 // Wide lines are drawn from a picture made once per offset and width; the
 // same lines drawn by QPainter, anywhere, must match them pixel for pixel.
 TEST(QtDrawingPixels, WideLinesMatchQPainterWhereverTheyLie) {
     TestApp();
-    constexpr int w = 320, h = 200;
-    WindowHandle surface = CreateMemorySurface(w, h);
-    ASSERT_NE(surface, nullptr);
-    QImage expected(w, h, QImage::Format_RGB32);
-    expected.fill(QColor(255, 255, 255));
-    QPainter painter(&expected);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    DeviceContext* dc = GetDC(surface);
+    AgainstQPainter both;
+    ASSERT_NE(both.surface, nullptr);
+    const int w = both.w, h = both.h;
     std::mt19937 random(11);
     std::uniform_int_distribution<int> step(-60, 60), x(-30, w + 30), y(-30, h + 30), colour(0, 255);
     for (int i = 0; i < 3000; ++i) {
         const int pw = 2 + i % 5;
         const ColorRef c = Rgb(colour(random), colour(random), colour(random));
-        const Pen pen = CreatePen(PenStyle::Solid, pw, c);
-        SelectObject(dc, pen);
+        both.Select(pw, c, true, c);
         const int x1 = x(random), y1 = y(random);
         const int x2 = x1 + step(random) / (i % 3 + 1), y2 = y1 + step(random) / (i % 3 + 1);
-        MoveToEx(dc, x1, y1);
-        LineTo(dc, x2, y2);
+        MoveToEx(both.dc, x1, y1);
+        LineTo(both.dc, x2, y2);
         if (x1 != x2 || y1 != y2) {
-            painter.setPen(QPen(QColor(RedOf(c), GreenOf(c), BlueOf(c)), pw, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
-            painter.drawLine(x1, y1, x2, y2);
+            both.painter.setPen(QPen(QColor(RedOf(c), GreenOf(c), BlueOf(c)), pw, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+            both.painter.drawLine(x1, y1, x2, y2);
         }
-        DeleteObject(pen);
     }
-    painter.end();
-    ReleaseDC(surface, dc);
-    EXPECT_EQ(Differing(SurfacePicture(surface, w, h), expected), 0);
-    DestroyMemorySurface(surface);
+    EXPECT_EQ(both.Differences(), 0);
 }
 
 // Texts of plain characters are put together from stamps of each character
@@ -648,15 +647,11 @@ TEST(QtDrawingPixels, TextsPutTogetherFromTheirCharactersMatchQPainter) {
         SCOPED_TRACE(height + weight);
         const Font font = MakeFont(height, weight);
         const qtbackend::DrawFont& f = qtbackend::DrawFontFor(font);
-        WindowHandle surface = CreateMemorySurface(w, h);
-        ASSERT_NE(surface, nullptr);
-        QImage expected(w, h, QImage::Format_RGB32);
-        expected.fill(QColor(255, 255, 255));
-        QPainter painter(&expected);
-        painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        AgainstQPainter both(w, h);
+        ASSERT_NE(both.surface, nullptr);
+        QPainter& painter = both.painter;
+        DeviceContext* dc = both.dc;
         painter.setFont(f.font);
-        DeviceContext* dc = GetDC(surface);
         SelectObject(dc, font);
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const QString& q = texts[i];
@@ -679,10 +674,7 @@ TEST(QtDrawingPixels, TextsPutTogetherFromTheirCharactersMatchQPainter) {
             }
             EXPECT_EQ(GetTextExtent(dc, text).cx, QFontMetrics(f.font).horizontalAdvance(q)) << q.toStdString();
         }
-        painter.end();
-        ReleaseDC(surface, dc);
-        EXPECT_EQ(Differing(SurfacePicture(surface, w, h), expected), 0);
-        DestroyMemorySurface(surface);
+        EXPECT_EQ(both.Differences(), 0);
         // The status line is put together, not left to Qt; texts Qt shapes are not.
         auto composed = [&](const QString& q) {
             const qtbackend::TextEntry entry = qtbackend::Texts().Find(qtbackend::ToU16(q), font, true);
