@@ -27,6 +27,25 @@ std::int64_t FirstHolding(std::int64_t lo, std::int64_t hi, Holds holds) {
     return lo;
 }
 
+// `count` steps of the stepping from (x, y) with error term `err`, each
+// pixel handed to `plot(x, y)` before its step.
+template <typename Plot>
+inline void Step(std::int64_t x, std::int64_t y, std::int64_t err, std::int64_t count, std::int64_t dx,
+                 std::int64_t dy, std::int64_t sx, std::int64_t sy, Plot plot) {
+    for (std::int64_t k = 0; k < count; ++k) {
+        plot(x, y);
+        const std::int64_t e = err;
+        if (e > -dx) {
+            err -= dy;
+            x += sx;
+        }
+        if (e < dy) {
+            err += dx;
+            y += sy;
+        }
+    }
+}
+
 // ForEachThinLinePixel for any line: one that may leave the surface or lie
 // far off it.
 template <typename Plot>
@@ -52,21 +71,8 @@ inline void ForEachThinLinePixel(Point a, Point b, int width, int height, Plot p
     // that it compiles into its caller.
     const std::int64_t dx = std::llabs(std::int64_t{b.x} - a.x), dy = std::llabs(std::int64_t{b.y} - a.y);
     const std::int64_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    const std::int64_t steps = dx > dy ? dx : dy;
-    std::int64_t x = a.x, y = a.y;
-    std::int64_t err = (dx > dy ? dx : -dy) / 2;
-    for (std::int64_t k = 0; k < steps; ++k) {
-        plot(static_cast<int>(x), static_cast<int>(y));
-        const std::int64_t e = err;
-        if (e > -dx) {
-            err -= dy;
-            x += sx;
-        }
-        if (e < dy) {
-            err += dx;
-            y += sy;
-        }
-    }
+    thin_line_detail::Step(a.x, a.y, (dx > dy ? dx : -dy) / 2, dx > dy ? dx : dy, dx, dy, sx, sy,
+                           [&](std::int64_t x, std::int64_t y) { plot(static_cast<int>(x), static_cast<int>(y)); });
 }
 
 template <typename Plot>
@@ -90,24 +96,15 @@ void thin_line_detail::ForEachClippedPixel(Point a, Point b, int width, int heig
     auto yAt = [&](std::int64_t k) { return y0 + sy * (xMajor ? minorAt(k) : k); };
     std::int64_t first = 0, end = steps;
     auto walk = [&](std::int64_t x, std::int64_t y, std::int64_t err, bool check) {
-        for (std::int64_t k = first; k < end; ++k) {
-            if (!check || (x >= 0 && y >= 0 && x < w && y < h)) plot(static_cast<int>(x), static_cast<int>(y));
-            const std::int64_t e = err;
-            if (e > -dx) {
-                err -= dy;
-                x += sx;
-            }
-            if (e < dy) {
-                err += dx;
-                y += sy;
-            }
-        }
+        Step(x, y, err, end - first, dx, dy, sx, sy, [&](std::int64_t px, std::int64_t py) {
+            if (!check || (px >= 0 && py >= 0 && px < w && py < h)) plot(static_cast<int>(px), static_cast<int>(py));
+        });
     };
-    // The lines of a map are short: walked from their start, as they were.
+    // The lines of a map are short: walked from their start, each pixel
+    // checked (an end lies off the surface, or this would not be called).
     constexpr std::int64_t kShortLine = 4096;
     if (steps <= kShortLine) {
-        const bool inside = a.x >= 0 && a.y >= 0 && a.x < w && a.y < h && b.x >= 0 && b.y >= 0 && b.x < w && b.y < h;
-        walk(x0, y0, err0, !inside);
+        walk(x0, y0, err0, true);
         return;
     }
     // Each coordinate moves one way only, so the steps on the surface along

@@ -118,8 +118,7 @@ public:
             if (surface_.image.isNull()) return;
             const Pixels image(surface_.image);
             if (std::shared_ptr<const ShapeRuns> runs = EllipseStamp(r, s, image.width, image.height)) {
-                if (!s.brush.hollow) StampRuns(image, {r.left, r.top}, runs->fill, PixelOf(s.brush.color));
-                if (s.pen.style != PenStyle::Null) StampRuns(image, {r.left, r.top}, runs->outline, PixelOf(s.pen.color));
+                StampShape(image, {r.left, r.top}, *runs, s);
             } else if (QPainter* p = surface_.Painter()) {
                 SetPenAndBrush(*p, s);
                 p->drawEllipse(QRect(r.left, r.top, r.right - r.left - 1, r.bottom - r.top - 1));
@@ -155,10 +154,7 @@ public:
             if (surface_.image.isNull()) return;
             const Pixels image(surface_.image);
             stamp = PolygonStamp(points, s, image.width, image.height);
-            if (stamp) {
-                if (!s.brush.hollow) StampRuns(image, points[0], stamp->fill, PixelOf(s.brush.color));
-                if (s.pen.style != PenStyle::Null) StampRuns(image, points[0], stamp->outline, PixelOf(s.pen.color));
-            }
+            if (stamp) StampShape(image, points[0], *stamp, s);
         }
         if (stamp) {
             const std::int64_t x = points[0].x, y = points[0].y;
@@ -246,6 +242,11 @@ private:
             p->drawLine(from.x, from.y, to.x, to.y);
         }
         return true;
+    }
+    // A shape's fill in the brush's colour, its outline over it in the pen's.
+    static void StampShape(const Pixels& image, Point at, const ShapeRuns& runs, const DrawState& s) {
+        if (!s.brush.hollow) StampRuns(image, at, runs.fill, PixelOf(s.brush.color));
+        if (s.pen.style != PenStyle::Null) StampRuns(image, at, runs.outline, PixelOf(s.pen.color));
     }
     static void StampRuns(const Pixels& image, Point at, const std::vector<PixelRun>& runs, QRgb colour) {
         StampRuns(image, at.x, at.y, runs, colour);

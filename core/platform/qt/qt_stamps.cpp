@@ -124,6 +124,21 @@ std::vector<PixelRun> Normalised(std::vector<PixelRun> runs) {
     return joined;
 }
 
+// `runs` moved right by `dx`, after what `to` holds.
+void AppendShifted(std::vector<PixelRun>& to, const std::vector<PixelRun>& runs, int dx) {
+    for (PixelRun r : runs) {
+        r.dx += dx;
+        to.push_back(r);
+    }
+}
+
+// The runs of a put-together text as one list.
+std::vector<PixelRun> Flattened(const TextGlyphs& glyphs) {
+    std::vector<PixelRun> runs = glyphs.runs;
+    for (const TextGlyphs::Piece& piece : glyphs.pieces) AppendShifted(runs, *piece.runs, piece.dx);
+    return runs;
+}
+
 // Whether Qt draws `text` with exactly the pixels and width of `runs`.
 bool QtDrawsAs(const QString& text, const Font& font, const DrawFont& f, const std::vector<PixelRun>& runs, int advance) {
     if (QFontMetrics(f.font).horizontalAdvance(text) != advance) return false;
@@ -162,10 +177,7 @@ bool GlyphComposer::PairJoins(const DrawFont& f, const Font& font, char16_t a, c
     const Glyph& first = GlyphOf(f, font, a);
     const Glyph& second = GlyphOf(f, font, b);
     std::vector<PixelRun> runs = first.runs;
-    for (PixelRun r : second.runs) {
-        r.dx += first.advance;
-        runs.push_back(r);
-    }
+    AppendShifted(runs, second.runs, first.advance);
     const QChar both[2] = {QChar(a), QChar(b)};
     const bool joins = QtDrawsAs(QString(both, 2), font, f, runs, first.advance + second.advance);
     pairs_.emplace(key, joins);
@@ -201,14 +213,7 @@ std::shared_ptr<const TextGlyphs> GlyphComposer::Compose(std::u16string_view tex
         x += g.advance;
     }
     if (checked < kCheckedWhole) {
-        std::vector<PixelRun> runs;
-        for (const TextGlyphs::Piece& piece : composed->pieces) {
-            for (PixelRun r : *piece.runs) {
-                r.dx += piece.dx;
-                runs.push_back(r);
-            }
-        }
-        if (!QtDrawsAs(ToQString(text), font, f, runs, x)) {
+        if (!QtDrawsAs(ToQString(text), font, f, Flattened(*composed), x)) {
             checked = -1;
             return nullptr;
         }
@@ -247,12 +252,7 @@ TextEntry TextCache::Find(std::u16string_view text, const Font& font, bool withG
             whole->stamp = true;
             whole->composed = true;
             whole->ink = entry.glyphs->ink;
-            for (const TextGlyphs::Piece& piece : entry.glyphs->pieces) {
-                for (PixelRun r : *piece.runs) {
-                    r.dx += piece.dx;
-                    whole->runs.push_back(r);
-                }
-            }
+            whole->runs = Flattened(*entry.glyphs);
             entry.glyphs = std::move(whole);
         } else {
             entry.advance = QFontMetrics(DrawFontFor(font).font).horizontalAdvance(ToQString(text));
