@@ -5,6 +5,7 @@
 
 #include "core/calendar.h"
 #include "core/cp949.h"
+#include "core/fixed_format.h"
 #include "core/text.h"
 #include "gps/nmea.h"
 #include "gps/sim/nmea_synth.h"
