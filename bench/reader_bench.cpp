@@ -72,7 +72,7 @@ void RunWalk(benchmark::State& state, int seconds, Mode mode) {
         auto source = MemorySource({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
         const std::uint64_t before = HeapAllocations();
         state.ResumeTiming();
-        RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
+        RunReaderLoop(*source, loop, env, running, LineRest::None);
         CloseTrackFile(recorder, true);
         FinishRecorder(recorder);
         state.PauseTiming();

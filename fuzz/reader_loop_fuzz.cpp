@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReaderLoop loop;
     ReaderEnv env{*hike, settings, &recorder, {}};
     std::atomic<bool> running{true};
-    RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
+    RunReaderLoop(*source, loop, env, running, LineRest::None);
     FinishRecorder(recorder);
     return 0;
 }

@@ -36,7 +36,7 @@ void HandleLine(ReaderLoop& loop, ReaderEnv& env, std::string_view line) {
 }
 
 ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, const std::atomic<bool>& running,
-                         std::chrono::milliseconds lineSleep) {
+                         LineRest rest) {
     loop.fix = env.hike.fix.Get();
     if (env.hooks.threadStarted) env.hooks.threadStarted();
     ReaderStop stop = ReaderStop::Stopped;
@@ -60,9 +60,10 @@ ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, c
         if (!complete) break;
         HandleLine(loop, env, FinishLine(loop.assembler));
         // The rest after a line lets a burst of lines share the processor;
-        // after the last line read the loop rests in the read itself, and a
-        // second wake-up per line on the trail would be all it bought.
-        if (lineSleep.count() > 0 && source.BytesInHand()) std::this_thread::sleep_for(lineSleep);
+        // after the last line read the loop rests in the read itself. A
+        // yield, not a sleep: the receiver's burst of a fix is then handled
+        // in the one wake-up its bytes brought.
+        if (rest == LineRest::Yield && source.BytesInHand()) std::this_thread::yield();
     }
     if (env.hooks.threadEnding) env.hooks.threadEnding();
     return stop;

@@ -70,9 +70,15 @@ enum class ReaderStop {
     SourceEnded,  // the source has no more bytes; an unfinished last line is dropped
 };
 
+// What the loop does between two lines of a burst.
+enum class LineRest {
+    None,   // straight on (files, tests)
+    Yield,  // lets other threads run first; a timed rest would wake the thread once more per line
+};
+
 // Reads and handles lines until `running` is clear or the source ends,
-// resting `lineSleep` after a line when the next one is already read (a
+// resting as `rest` says after a line when the next one is already read (a
 // burst), not when the loop would wait for the device anyway. The loop
 // starts from the fix last published to `env.hike.fix`.
 ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, const std::atomic<bool>& running,
-                         std::chrono::milliseconds lineSleep);
+                         LineRest rest);

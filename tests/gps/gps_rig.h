@@ -68,7 +68,7 @@ struct RecordingRig {
         auto source = MemorySource({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
         ReaderEnv env{hike, settings, &recorder, std::move(hooks)};
         std::atomic<bool> running{true};
-        RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
+        RunReaderLoop(*source, loop, env, running, LineRest::None);
     }
 
     std::vector<ShownMessage> Messages() {

@@ -204,15 +204,15 @@ TEST(ReaderDispatch, PointRegisteredWhileTheReceiverIsSilentIsWritten) {
     source.rig = &rig;
     ReaderEnv env{rig.hike, rig.settings, &rig.recorder, {}};
     std::atomic<bool> running{true};
-    RunReaderLoop(source, rig.loop, env, running, std::chrono::milliseconds(0));
+    RunReaderLoop(source, rig.loop, env, running, LineRest::None);
     const std::vector<std::string> lines = ReadLines(rig.TrackPath());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3], "p,127.000000,37.000000,2009-03-12,21:00:00,100.0,P01,0,0,0");
 }
 
-// The rest after a line is for a burst that is already read: a receiver
-// whose lines come one at a time is waited for in the read alone. Were the
-// loop to rest here, an hour per line would keep this test from ending.
+// The rest after a line is for a burst that is already read, and asks the
+// source once a line whether one is; a receiver whose lines come one at a
+// time is waited for in the read alone.
 TEST(ReaderDispatch, LineArrivingOnItsOwnIsHandledWithoutARest) {
     struct LineAtATime : ByteSource {
         std::vector<std::string> lines;
@@ -244,7 +244,7 @@ TEST(ReaderDispatch, LineArrivingOnItsOwnIsHandledWithoutARest) {
     rig.CreateFile();
     ReaderEnv env{rig.hike, rig.settings, &rig.recorder, {}};
     std::atomic<bool> running{true};
-    EXPECT_EQ(RunReaderLoop(source, rig.loop, env, running, std::chrono::hours(1)), ReaderStop::SourceEnded);
+    EXPECT_EQ(RunReaderLoop(source, rig.loop, env, running, LineRest::Yield), ReaderStop::SourceEnded);
     EXPECT_EQ(source.asked, 6);
     EXPECT_EQ(TrackPointLines(rig.TrackPath()).size(), 3u);
 }

@@ -115,7 +115,7 @@ bool FirstFixTime(const std::string& path, LocalTime& clock) {
         found = ParseClock(text, clock);
     };
     ReaderLoop loop;
-    RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
+    RunReaderLoop(*source, loop, env, running, LineRest::None);
     ReleaseStores(hike.stores);
     return found;
 }
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
 
     ReaderLoop loop;
     ReaderEnv env{hike, shared, &recorder, {}};
-    RunReaderLoop(counted, loop, env, gRunning, isPort ? std::chrono::milliseconds(1) : std::chrono::milliseconds(0));
+    RunReaderLoop(counted, loop, env, gRunning, isPort ? LineRest::Yield : LineRest::None);
     gSource.store(nullptr);
     progress.Done();
 
