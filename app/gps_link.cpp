@@ -62,5 +62,5 @@ void CreateHikeTrackFile(AppState& app) {
     // elapsed times and backup names are taken from is the same one.
     const LocalTime now = GetLocalTime();
     app.clock.reading.Set(now);
-    CreateTrackFile(app.recorder, app.hike, app.settings.Get(), now);
+    static_cast<void>(CreateTrackFile(app.recorder, app.hike, app.settings.Get(), now));  // a failure was told inside
 }

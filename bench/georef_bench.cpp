@@ -84,7 +84,7 @@ void BM_ReadLargeMapFile(benchmark::State& state) {
             state.SkipWithError("map file not read");
             break;
         }
-        ApplyMapFile(file, 6000, 6000, true, hike, g, v);
+        if (ApplyMapFile(file, 6000, 6000, true, hike, g, v) != MapFileResult::Loaded) state.SkipWithError("not loaded");
         benchmark::DoNotOptimize(bytes.data.get());
         state.SetBytesProcessed(state.bytes_processed() + static_cast<std::int64_t>(bytes.size));
     }

@@ -64,7 +64,10 @@ void RunWalk(benchmark::State& state, int seconds, Mode mode) {
         recorder.backupYield = std::chrono::milliseconds(0);
         if (mode == Mode::Conversion) recorder.writeBehindBytes = 65536;
         if (mode != Mode::NoTrackFile) {
-            CreateTrackFile(recorder, hike, settings.Get(), LocalTime{2009, 3, 4, 12, 21, 35, 7, 0});
+            if (CreateTrackFile(recorder, hike, settings.Get(), LocalTime{2009, 3, 4, 12, 21, 35, 7, 0}) !=
+                CreateTrackResult::Created) {
+                state.SkipWithError("no track file");
+            }
         }
         ReaderLoop loop;
         ReaderEnv env{hike, settings, &recorder, {}};

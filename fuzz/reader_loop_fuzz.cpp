@@ -21,7 +21,6 @@ namespace {
 class PieceSource final : public ByteSource {
 public:
     PieceSource(std::span<const std::uint8_t> bytes, std::size_t piece) : inner_(MemorySource(bytes)), piece_(piece) {}
-    ReadResult Read(std::uint8_t& byte) override { return inner_->Read(byte); }
     ReadResult Peek(std::span<const std::uint8_t>& bytes) override {
         const ReadResult result = inner_->Peek(bytes);
         if (result == ReadResult::Byte) bytes = bytes.first(std::min(bytes.size(), piece_));

@@ -30,7 +30,7 @@ struct MapLoadContext {
     std::function<void()> published;       // after georef and view changed: hand them to the reader
 };
 
-enum class MapLoadOutcome {
+enum class [[nodiscard]] MapLoadOutcome {
     Loaded,
     Cancelled,  // the dialog was closed: nothing shown, nothing changed
     Refused,    // a message box said why; nothing changed

@@ -14,5 +14,5 @@ void LoadMapCommand(AppState& app, WindowHandle window) {
     context.trailsIncluded = settings.trailsIncluded != 0;
     context.firstMapLoaded = [&app] { CreateHikeTrackFile(app); };
     context.published = [&map] { PublishMapTransform(map.screen); };
-    LoadMapFile(context);
+    static_cast<void>(LoadMapFile(context));  // every outcome was told to the user inside
 }

@@ -190,12 +190,13 @@ TEST(ReaderDispatch, PointRegisteredWhileTheReceiverIsSilentIsWritten) {
     struct SilentSource : ByteSource {
         RecordingRig* rig = nullptr;
         int timeouts = 0;
-        ReadResult Read(std::uint8_t&) override {
+        ReadResult Peek(std::span<const std::uint8_t>&) override {
             if (timeouts == 1) {
                 EXPECT_EQ(PendingPointCount(rig->recorder), 0u) << "written at the first time-out";
             }
             return ++timeouts > 2 ? ReadResult::Ended : ReadResult::TimedOut;
         }
+        void Consume(std::size_t) override {}
     };
     RecordingRig rig;
     rig.CreateFile();
@@ -218,7 +219,6 @@ TEST(ReaderDispatch, LineArrivingOnItsOwnIsHandledWithoutARest) {
         std::vector<std::string> lines;
         std::size_t next = 0, taken = 0;
         mutable int asked = 0;
-        ReadResult Read(std::uint8_t&) override { return ReadResult::Ended; }
         ReadResult Peek(std::span<const std::uint8_t>& bytes) override {
             if (next >= lines.size()) return ReadResult::Ended;
             const std::string& line = lines[next];

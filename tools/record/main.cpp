@@ -73,11 +73,6 @@ bool ParseClock(std::string_view text, LocalTime& clock) {
 class CountingSource final : public ByteSource {
 public:
     CountingSource(ByteSource& inner, ProgressLine& progress) : inner_(inner), progress_(progress) {}
-    ReadResult Read(std::uint8_t& byte) override {
-        const ReadResult result = inner_.Read(byte);
-        if (result == ReadResult::Byte) Count(1);
-        return result;
-    }
     ReadResult Peek(std::span<const std::uint8_t>& bytes) override { return inner_.Peek(bytes); }
     void Consume(std::size_t count) override {
         inner_.Consume(count);
