@@ -18,7 +18,6 @@
 #include "core/fixed_format.h"
 #include "core/os_error.h"
 #include "core/text.h"
-#include "gps/sim/nmea_synth.h"
 #include "map/maker/import_text.h"
 
 namespace {

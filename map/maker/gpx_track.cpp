@@ -8,7 +8,6 @@
 #include "core/fixed_format.h"
 #include "core/text.h"
 #include "gps/nmea.h"
-#include "gps/sim/nmea_synth.h"
 #include "gps/track_format.h"
 #include "map/maker/import_text.h"
 
