@@ -17,7 +17,8 @@ lintian --fail-on error --info "$deb"
 
 echo "-- apt-get install"
 export DEBIAN_FRONTEND=noninteractive
-apt-get install -y -qq "$deb" > /dev/null
+# Without the recommended extras: they add nothing the check looks at.
+apt-get install -y -qq --no-install-recommends "$deb" > /dev/null
 
 created_user=0
 if ! id "$user" > /dev/null 2>&1; then
