@@ -77,6 +77,8 @@ ProgramFolderChoice ChooseProgramFolder(const fs::path& executable, const std::o
 
     ProgramFolderChoice choice{folder, false, {}};
     const fs::path earlier = XdgFolder(environment.xdgDataHome, environment.home, ".local/share");
+    // An empty folder (made by hand, or for a port link) holds nothing to keep.
+    if (fs::is_directory(folder, ec) && fs::is_empty(folder, ec)) fs::remove(folder, ec);
     if (!earlier.empty() && earlier != folder && !fs::exists(fs::symlink_status(folder, ec)) &&
         fs::is_directory(earlier, ec)) {
         fs::create_directories(folder.parent_path(), ec);

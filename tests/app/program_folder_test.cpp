@@ -63,6 +63,7 @@ TEST(ProgramFolder, AnEarlierVersionsFolderIsMovedOnceLinksAndAll) {
     std::ofstream(earlier / "VornekaA.cfg") << "COM1:,4800,1,0,1,1,1,5,1,\\,E";
     fs::create_symlink("/dev/ttyUSB0", earlier / "COM1:");
     const FolderEnvironment env{"", "", home.string()};
+    fs::create_directories(home / ".config" / "vorneka");  // empty: nothing in the way
 
     ProgramFolderChoice c = ChooseProgramFolder(base / "usr" / "bin" / "vorneka", std::nullopt, env);
     const fs::path now = home / ".config" / "vorneka";
