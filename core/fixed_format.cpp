@@ -90,12 +90,28 @@ bool Round(const Binary& b, std::uint64_t& integer, std::uint64_t& decimal) {
         return true;
     }
     const int shift = -b.exponent;
-    std::uint64_t fraction = b.mantissa;  // the part below the binary point, in units of 2^-shift
-    integer = 0;
-    if (shift < 64) {
-        integer = b.mantissa >> shift;
-        fraction = b.mantissa & ((std::uint64_t{1} << shift) - 1);
+    if (shift <= 64) {
+        // Every value from 2^-12 up: the part below the binary point as a
+        // 64-bit fraction (its integer bits shift out at the top), times
+        // 10^decimals; the high half holds the decimals, the low half what
+        // is left below the last one.
+        integer = shift == 64 ? 0 : b.mantissa >> shift;
+        const std::uint64_t fraction = b.mantissa << (64 - shift);
+        const Wide scaled = static_cast<Wide>(fraction) * unit;
+        decimal = static_cast<std::uint64_t>(scaled >> 64);
+        const auto rest = static_cast<std::uint64_t>(scaled);
+        constexpr std::uint64_t half = std::uint64_t{1} << 63;
+        const bool odd = decimals > 0 ? (decimal & 1) != 0 : (integer & 1) != 0;
+        // Without branches: which way a coordinate rounds is a coin toss.
+        decimal += (rest > half) | ((rest == half) & odd);
+        const bool carry = decimal == unit;
+        integer += carry;
+        decimal = carry ? 0 : decimal;
+        return true;
     }
+    // Smaller: no integer part, and the mantissa's bits reach below 2^-64.
+    integer = 0;
+    const std::uint64_t fraction = b.mantissa;  // in units of 2^-shift
     // fraction * 10^decimals / 2^shift, below 10^decimals, rounded.
     const Wide scaled = static_cast<Wide>(fraction) * unit;  // below 2^94
     if (shift >= 96) {
@@ -106,12 +122,8 @@ bool Round(const Binary& b, std::uint64_t& integer, std::uint64_t& decimal) {
     decimal = static_cast<std::uint64_t>(scaled >> shift);
     const Wide rest = scaled & ((Wide{1} << shift) - 1);
     const Wide half = Wide{1} << (shift - 1);
-    const bool odd = decimals > 0 ? (decimal & 1) != 0 : (integer & 1) != 0;
-    // Without branches: which way a coordinate rounds is a coin toss.
-    decimal += (rest > half) | ((rest == half) & odd);
-    const bool carry = decimal == unit;
-    integer += carry;
-    decimal = carry ? 0 : decimal;
+    // Below 2^-12 no rounding reaches a whole unit: nothing carries.
+    decimal += (rest > half) | ((rest == half) & ((decimal & 1) != 0));
     return true;
 }
 
