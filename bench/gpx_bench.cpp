@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 #include "gps/track_format.h"
 #include "map/maker/gpx.h"
 #include "map/maker/gpx_track.h"

@@ -14,7 +14,7 @@
 #include "gps/byte_source.h"
 #include "gps/reader_loop.h"
 #include "gps/recording.h"
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 #include "heap_count.h"
 
 namespace {

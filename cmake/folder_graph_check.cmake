@@ -7,7 +7,7 @@
 # an entry that names nothing any more fails the check, so it goes when
 # what it stood for has moved.
 cmake_minimum_required(VERSION 3.25)
-set(FOLDERS core geo gps map app screens resources tools)
+set(FOLDERS core geo gps sim gpx warp map app screens resources tools)
 set(FORBIDDEN "map:gps" "map:resources")
 # The GPX module is on its way to a top folder of its own.
 set(EXEMPT map/maker/gpx)

@@ -12,7 +12,7 @@
 
 #include "core/text.h"
 #include "tests/e2e/process_rig.h"
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 #include "gps/track_format.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "gps/byte_source.h"
 #include "gps/reader_loop.h"
 #include "gps/recording.h"
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 #include "support/files.h"
 
 // The track lines ('t') of a track or backup file, header and points left out.

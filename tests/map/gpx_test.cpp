@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 
 namespace {
 

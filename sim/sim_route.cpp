@@ -1,10 +1,10 @@
-#include "gps/sim/sim_route.h"
+#include "sim/sim_route.h"
 
 #include <cmath>
 
 #include "core/text.h"
 #include "gps/nmea.h"
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 
 namespace {
 

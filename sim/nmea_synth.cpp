@@ -1,4 +1,4 @@
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 
 #include <cmath>
 #include <cstdlib>
