@@ -188,6 +188,7 @@ void AppendFixed(std::string& text, double value, int decimals, int width) {
     char digits[kFixedTextSize];
     const char* end = FormatFixed(digits, value, decimals);
     const auto length = static_cast<std::size_t>(end - digits);
-    if (width > 0 && length < static_cast<std::size_t>(width)) text.append(static_cast<std::size_t>(width) - length, ' ');
+    if (width > 0 && length < static_cast<std::size_t>(width))
+        text.append(static_cast<std::size_t>(width) - length, ' ');
     text.append(digits, length);
 }

@@ -9,11 +9,11 @@ TEST(Calendar, CivilUtcDatesBothWays) {
         std::int64_t seconds;
     };
     static const Case cases[] = {
-        {1970, 1, 1, 0, 0, 0, 0},                 // the epoch
-        {1969, 12, 31, 23, 59, 59, -1},           // before it
-        {2000, 2, 29, 12, 0, 0, 951825600},       // a leap day of a 400-year
-        {2009, 3, 12, 21, 35, 19, 1236893719},    // a hike
-        {2100, 3, 1, 0, 0, 0, 4107542400},        // after a century's missing leap day
+        {1970, 1, 1, 0, 0, 0, 0},               // the epoch
+        {1969, 12, 31, 23, 59, 59, -1},         // before it
+        {2000, 2, 29, 12, 0, 0, 951825600},     // a leap day of a 400-year
+        {2009, 3, 12, 21, 35, 19, 1236893719},  // a hike
+        {2100, 3, 1, 0, 0, 0, 4107542400},      // after a century's missing leap day
         {1900, 1, 1, 0, 0, 0, -2208988800},
     };
     for (const Case& c : cases) {

@@ -37,9 +37,9 @@ void AddNearTies(std::vector<double>& values, double tie) {
 // digits must be printf's, with the widths of "%10.6f" and "%9.6f".
 TEST(FixedFormat, GivesPrintfsDigitsOverRandomValuesTiesAndExtremes) {
     const double max = std::numeric_limits<double>::max(), tiny = std::numeric_limits<double>::denorm_min();
-    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, -0.625, 0.05, 0.15, 0.25, 0.35,
-                                  12.25, 545.45, 1e-7, -1e-7, 5e-7, -5e-7, 5e-10, -5e-10, 179.9999995,
-                                  89.99999949999, 9.9999995, 0.9999999999, 1e8, 123456789.5, 1e20, -3e15,
+    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.125, 0.375, -0.625, 0.05, 0.15, 0.25, 0.35, 12.25,
+                                  545.45, 1e-7, -1e-7, 5e-7, -5e-7, 5e-10, -5e-10, 179.9999995, 89.99999949999,
+                                  9.9999995, 0.9999999999, 1e8, 123456789.5, 1e20, -3e15,
                                   // the largest coordinates, on and off the 6th decimal
                                   180.0, -180.0, 90.0, -90.0, 179.999999, -179.999999, 180.0000005, -89.9999995,
                                   // the integer part at the edge of 64 bits and beyond

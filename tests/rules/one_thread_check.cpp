@@ -54,10 +54,8 @@ public:
         const int threads = ThreadCount();
         const bool ranChild = WaitedChildFaults() != faultsBefore_ || HasLivingChild();
         if (threads <= threadsBefore_ && !ranChild) return;
-        std::fprintf(stderr,
-                     "[  FAILED  ] %s.%s %s outside the threaded test programs: list its file under THREADED\n",
-                     test.test_suite_name(), test.name(),
-                     ranChild ? "ran another program" : "left a thread running");
+        std::fprintf(stderr, "[  FAILED  ] %s.%s %s outside the threaded test programs: list its file under THREADED\n",
+                     test.test_suite_name(), test.name(), ranChild ? "ran another program" : "left a thread running");
         std::fflush(nullptr);
         std::_Exit(1);
     }

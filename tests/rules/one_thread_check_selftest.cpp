@@ -10,4 +10,6 @@ TEST(Leaves, AThreadRunning) {
     std::thread([] { std::this_thread::sleep_for(std::chrono::seconds(3)); }).detach();
 }
 TEST(Runs, AnotherProgram) { EXPECT_EQ(std::system("true"), 0); }
-TEST(Joins, ItsThread) { std::thread([] {}).join(); }
+TEST(Joins, ItsThread) {
+    std::thread([] {}).join();
+}
