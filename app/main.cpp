@@ -160,7 +160,6 @@ int main(int argc, char** argv) {
     SeedScreenOffProgram(folder.folder, InstalledScreenOffProgram(ExecutablePath()));
 
     InstallQtBackend();
-    WatchEndOfSession();
     if (options.root) SetStorageRoot(std::filesystem::absolute(*options.root).string());
     if (options.script) {
         std::lock_guard guard(ScriptedModeLock());
@@ -170,6 +169,9 @@ int main(int argc, char** argv) {
     }
 
     if (CreateMainWindow(MainWindowShape(state)) == nullptr) return 0;
+    // Until the window is there SIGTERM keeps its default and ends the
+    // program at once: nothing is recorded yet, and no loop would answer.
+    WatchEndOfSession();
     if (options.script) StartScript(std::move(actions), state);
     const int code = RunMessageLoop();
     return options.script ? ScriptStatus() : code;

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "core/text.h"
 #include "gps/gps_rig.h"
@@ -61,6 +62,15 @@ std::vector<std::string> FolderNames(const fs::path& folder) {
 }
 
 bool EndsOnAWholeLine(const std::string& text) { return text.empty() || text.back() == '\n'; }
+
+// The messages, once `n` are there (a thread of the recorder shows them).
+std::vector<ShownMessage> MessagesOnceShown(RecordingRig& rig, std::size_t n) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (rig.Messages().size() < n && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return rig.Messages();
+}
 
 struct CardReset {
     ~CardReset() {
@@ -143,7 +153,7 @@ TEST(NearlyFullCard, AFailedBackupRunKeepsTheEarlierCopy) {
         EXPECT_EQ(FolderNames(rig.root.path),
                   (std::vector<std::string>{"Bex10A-200903122135.bxt", "Bex10B-200903122135.bxt",
                                             "Vorneka-200903122135.bxt"}));
-        const std::vector<ShownMessage> messages = rig.Messages();
+        const std::vector<ShownMessage> messages = MessagesOnceShown(rig, 2);  // the track file's and A's
         ASSERT_FALSE(messages.empty());
         EXPECT_NE(messages.back().text.find("Bex10A-200903122135.bxt"), std::string::npos);
         EXPECT_NE(messages.back().text.find("이전 백업은 그대로"), std::string::npos);
@@ -189,7 +199,7 @@ TEST(Backups, APlantedLinkIsNeverWrittenThrough) {
     WaitForBackups(rig.recorder);
     EXPECT_EQ(FileText(target), "precious\n");
     EXPECT_TRUE(fs::is_symlink(rig.root.path / "Bex10A-200903122135-2.bxt"));
-    ASSERT_FALSE(rig.Messages().empty());
+    ASSERT_FALSE(MessagesOnceShown(rig, 1).empty());
     EXPECT_NE(rig.Messages().back().text.find("Bex10A-200903122135-2.bxt"), std::string::npos);
     DeleteHikeFiles(rig.recorder);
     EXPECT_EQ(FileText(target), "precious\n");
@@ -227,6 +237,7 @@ TEST(TrackFileWrites, ADeletedOrReplacedTrackFileIsNoticedAndRecordingGoesOn) {
         c.act(rig.root.path);
         RecordFixes(rig, 6, 9);
         EXPECT_TRUE(CloseTrackFile(rig.recorder, true));
+        FinishRecorder(rig.recorder);  // the notice is shown by a thread of its own
         EXPECT_EQ(rig.TrackPath(), rig.root.path / c.goesOnIn);
         std::string expected = std::string(kTrackHeader);
         for (int k = c.wholeHike ? 1 : 6; k <= 9; ++k) expected += FormatTrackLine(FixAt(k));
