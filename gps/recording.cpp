@@ -388,9 +388,10 @@ BackupRun WriteBackupRun(Recorder& recorder, Hike& hike, const std::string& path
                             }
                         });
     out.Flush();
+    // No fsync: a killed program or a full card leaves the old copy either
+    // way, and a flush per run would make a log's conversion wait on the card.
     struct stat info {};
-    // On the card before it takes the name: a power loss leaves one whole copy.
-    out.ok = out.ok && ::fdatasync(temporary.fd) == 0 && ::fstat(temporary.fd, &info) == 0;
+    out.ok = out.ok && ::fstat(temporary.fd, &info) == 0;
     if (::close(temporary.fd) != 0) out.ok = false;
     if (out.ok) {
         out.ok = extend ? ::rename(temporary.path.c_str(), path.c_str()) == 0
@@ -400,7 +401,6 @@ BackupRun WriteBackupRun(Recorder& recorder, Hike& hike, const std::string& path
         ::unlink(temporary.path.c_str());
         return run;
     }
-    SyncFolder(FolderOf(path));
     run.written = true;
     run.device = info.st_dev;
     run.inode = info.st_ino;
