@@ -175,18 +175,29 @@ void KeepTrackFileInPlace(Recorder& recorder) {
             return;  // cannot tell; the writes themselves say whether the card is there
         }
     }
-    // A folder on another device than the file is a card that was pulled
-    // out, its mount point left behind: nothing is made there.
+    // A folder on another device than the file, or a folder gone while the
+    // file still has its links, is a card that was pulled out (its mount
+    // point left behind): nothing is made there, the writes tell.
     const std::string folderPath = FolderOf(file.path);
-    if (::stat(folderPath.c_str(), &folder) != 0 || folder.st_dev != opened.st_dev) return;
+    const bool folderGone = ::stat(folderPath.c_str(), &folder) != 0;
+    if (folderGone ? !deleted : folder.st_dev != opened.st_dev) return;
     std::string path = file.path;
-    int fd = CreateTrackFileAt(path);
+    int fd = folderGone ? -1 : CreateTrackFileAt(path);
     for (int sequence = recorder.stampSequence + 1; fd < 0 && errno == EEXIST && sequence <= kMaxHikeFileSequence;
          ++sequence) {
         path = folderPath + "/" + HikeFileName("Vorneka", recorder.stamp, sequence);
         fd = CreateTrackFileAt(path);
     }
-    if (fd < 0) return;  // the old file goes on taking the lines; the next check tries again
+    if (fd < 0) {
+        // The old file goes on taking the lines (a deleted one keeps them
+        // for the copy); the next check tries again.
+        if (!file.lostTold) {
+            file.lostTold = true;
+            TellError(recorder, FormatC(kTrackFileLostFormat, FileNameOf(file.path).c_str()));
+        }
+        return;
+    }
+    file.lostTold = false;
     std::string start = deleted ? ContentsOf(file.fd, file.size) : std::string(kTrackHeader);
     const std::string oldName = FileNameOf(file.path);
     ::close(file.fd);

@@ -66,6 +66,11 @@ inline constexpr const char* kBackupWriteErrorKeptFormat =
     "저장되면 백업을 다시 만듭니다.";
 // The track file was deleted, or another file took its name, while
 // recording: %s the old name, %s the file the recording goes on in.
+// The same when no new file can be made there yet (the folder is gone): the
+// lines are kept and go to a new file as soon as one can be made; %s the
+// old name.
+inline constexpr const char* kTrackFileLostFormat =
+    "궤적화일 %s 이(가) 지워졌거나 다른 화일로 바뀌었습니다.\n새 화일을 만들 수 없어 기록은 메모리에 계속되며 다시 시도합니다.";
 inline constexpr const char* kTrackFileReplacedFormat =
     "궤적화일 %s 이(가) 지워졌거나 다른 화일로 바뀌었습니다.\n기록은 새 화일 %s 에 이어집니다.";
 
@@ -88,6 +93,7 @@ struct TrackFile {
     dev_t device = 0;              // the file opened, to tell whether its name still leads to it
     ino_t inode = 0;
     std::chrono::steady_clock::time_point nextCheck{};  // when the name is looked at again
+    bool lostTold = false;         // the user knows the file is gone and no new one could be made yet
     bool failing = false;          // the user was told of a write error that has not cleared yet
     std::atomic<bool> open{false}; // set only after the header: no track line can precede it
 };

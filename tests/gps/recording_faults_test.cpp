@@ -63,13 +63,16 @@ std::vector<std::string> FolderNames(const fs::path& folder) {
 
 bool EndsOnAWholeLine(const std::string& text) { return text.empty() || text.back() == '\n'; }
 
-// The messages, once `n` are there (a thread of the recorder shows them).
-std::vector<ShownMessage> MessagesOnceShown(RecordingRig& rig, std::size_t n) {
+// The messages, once one naming `name` is there (a thread of the recorder
+// shows them).
+std::vector<ShownMessage> MessagesOnceShown(RecordingRig& rig, const std::string& name) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (rig.Messages().size() < n && std::chrono::steady_clock::now() < until) {
+    for (;;) {
+        const std::vector<ShownMessage> messages = rig.Messages();
+        if (!messages.empty() && messages.back().text.find(name) != std::string::npos) return messages;
+        if (std::chrono::steady_clock::now() > until) return messages;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    return rig.Messages();
 }
 
 struct CardReset {
@@ -153,7 +156,7 @@ TEST(NearlyFullCard, AFailedBackupRunKeepsTheEarlierCopy) {
         EXPECT_EQ(FolderNames(rig.root.path),
                   (std::vector<std::string>{"Bex10A-200903122135.bxt", "Bex10B-200903122135.bxt",
                                             "Vorneka-200903122135.bxt"}));
-        const std::vector<ShownMessage> messages = MessagesOnceShown(rig, 2);  // the track file's and A's
+        const std::vector<ShownMessage> messages = MessagesOnceShown(rig, "Bex10A-200903122135.bxt");
         ASSERT_FALSE(messages.empty());
         EXPECT_NE(messages.back().text.find("Bex10A-200903122135.bxt"), std::string::npos);
         EXPECT_NE(messages.back().text.find("이전 백업은 그대로"), std::string::npos);
@@ -199,7 +202,7 @@ TEST(Backups, APlantedLinkIsNeverWrittenThrough) {
     WaitForBackups(rig.recorder);
     EXPECT_EQ(FileText(target), "precious\n");
     EXPECT_TRUE(fs::is_symlink(rig.root.path / "Bex10A-200903122135-2.bxt"));
-    ASSERT_FALSE(MessagesOnceShown(rig, 1).empty());
+    ASSERT_FALSE(MessagesOnceShown(rig, "Bex10A-200903122135-2.bxt").empty());
     EXPECT_NE(rig.Messages().back().text.find("Bex10A-200903122135-2.bxt"), std::string::npos);
     DeleteHikeFiles(rig.recorder);
     EXPECT_EQ(FileText(target), "precious\n");
@@ -250,4 +253,26 @@ TEST(TrackFileWrites, ADeletedOrReplacedTrackFileIsNoticedAndRecordingGoesOn) {
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].text.find(c.goesOnIn), std::string::npos);
     }
+}
+
+// The whole storage folder deleted: the lines are kept (told once) and go
+// to a new file with everything as soon as the folder is back.
+TEST(TrackFileWrites, ADeletedFolderIsToldOnceAndTheFileComesBackWhole) {
+    RecordingRig rig;
+    rig.recorder.fileCheckInterval = std::chrono::milliseconds(0);
+    fs::create_directory(rig.root.path / "hike");
+    rig.settings.Update([](Settings& s) { std::u16string(u"hike").copy(s.storageFolder, 127); });
+    rig.CreateFile();
+    RecordFixes(rig, 1, 3);
+    fs::remove_all(rig.root.path / "hike");
+    RecordFixes(rig, 4, 6);
+    fs::create_directory(rig.root.path / "hike");
+    RecordFixes(rig, 7, 8);
+    EXPECT_TRUE(CloseTrackFile(rig.recorder, true));
+    FinishRecorder(rig.recorder);
+    EXPECT_EQ(FileText(rig.root.path / "hike" / "Vorneka-200903122135.bxt"), TrackText(8, true));
+    const std::vector<ShownMessage> messages = rig.Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_NE(messages[0].text.find("메모리에 계속"), std::string::npos);
+    EXPECT_NE(messages[1].text.find("새 화일 Vorneka-200903122135.bxt"), std::string::npos);
 }
