@@ -6,8 +6,11 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "core/platform/platform.h"
@@ -50,6 +53,18 @@ void EnsureQt() {
     }
     InstallQtBackend();
 }
+
+// A field of /proc/self/status in MB ("VmRSS", "VmHWM").
+double StatusMegabytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
+    return 0;
+}
+
+// Restarts the process's resident high-water mark from what it holds now.
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Reads and checks the big map; false when it does not read.
 bool ReadBigMap(MapFileBytes& bytes, MapFile& file) {
@@ -99,6 +114,40 @@ void BM_LoadMapFile(benchmark::State& state) {
     ReleaseStores(hike.stores);
 }
 BENCHMARK(BM_LoadMapFile)->Unit(benchmark::kMillisecond);
+
+// What one load of the big map adds to the resident memory at its peak,
+// beside the decoded picture it keeps (6000 x 6000 x 4 bytes).
+void BM_LoadMapPeakMemory(benchmark::State& state) {
+    const std::string& path = BigMapPath();
+    EnsureQt();
+    Hike hike;
+    CreateStores(hike.stores, true);
+    MapGeoref georef;
+    MapView view;
+    double peak = 0;
+    for (auto _ : state) {
+        ResetPeakResident();
+        const double before = StatusMegabytes("VmRSS");
+        MapFileBytes bytes;
+        MapFile file;
+        if (!ReadBigMap(bytes, file)) {
+            state.SkipWithError("the map file did not read");
+            break;
+        }
+        Bitmap picture = DecodeBitmap(file.bitmap, kMaxMapPixels);
+        if (!picture) {
+            state.SkipWithError("the picture did not decode");
+            break;
+        }
+        const Size size = BitmapSize(picture);
+        ApplyMapFile(file, size.cx, size.cy, true, hike, georef, view);
+        peak = std::max(peak, StatusMegabytes("VmHWM") - before);
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["picture_MB"] = kSide * double{kSide} * 4 / (1024.0 * 1024.0);
+    ReleaseStores(hike.stores);
+}
+BENCHMARK(BM_LoadMapPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The decoding alone, from bytes already in memory.
 void BM_DecodeMapPicture(benchmark::State& state) {
