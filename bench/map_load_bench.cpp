@@ -68,8 +68,9 @@ void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
 // Reads and checks the big map; false when it does not read.
 bool ReadBigMap(MapFileBytes& bytes, MapFile& file) {
-    return ReadMapFile(BigMapPath(), true, bytes) == MapFileResult::Loaded &&
-           ParseMapFile(bytes.Span(), true, file) == MapFileResult::Loaded;
+    if (ReadMapFile(BigMapPath(), true, bytes) != MapFileResult::Loaded) return false;
+    file = bytes.Parts();
+    return true;
 }
 
 void BM_ReadMapBytes(benchmark::State& state) {
@@ -100,7 +101,7 @@ void BM_LoadMapFile(benchmark::State& state) {
             state.SkipWithError("the map file did not read");
             break;
         }
-        Bitmap picture = DecodeBitmap(file.bitmap, kMaxMapPixels);
+        Bitmap picture = DecodeBitmap(bytes.picture, kMaxMapPixels);
         if (!picture) {
             state.SkipWithError("the picture did not decode");
             break;
@@ -118,7 +119,7 @@ BENCHMARK(BM_LoadMapFile)->Unit(benchmark::kMillisecond);
 // What one load of the big map adds to the resident memory at its peak,
 // beside the decoded picture it keeps (6000 x 6000 x 4 bytes).
 void BM_LoadMapPeakMemory(benchmark::State& state) {
-    const std::string& path = BigMapPath();
+    BigMapPath();  // made before anything is measured
     EnsureQt();
     Hike hike;
     CreateStores(hike.stores, true);
@@ -134,7 +135,7 @@ void BM_LoadMapPeakMemory(benchmark::State& state) {
             state.SkipWithError("the map file did not read");
             break;
         }
-        Bitmap picture = DecodeBitmap(file.bitmap, kMaxMapPixels);
+        Bitmap picture = DecodeBitmap(bytes.picture, kMaxMapPixels);
         if (!picture) {
             state.SkipWithError("the picture did not decode");
             break;
@@ -152,9 +153,14 @@ BENCHMARK(BM_LoadMapPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 // The decoding alone, from bytes already in memory.
 void BM_DecodeMapPicture(benchmark::State& state) {
     EnsureQt();
-    MapFileBytes bytes;
+    const std::string& path = BigMapPath();
+    std::vector<std::uint8_t> whole(std::filesystem::file_size(path));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const std::size_t got = f ? std::fread(whole.data(), 1, whole.size(), f) : 0;
+    if (f) std::fclose(f);
+    whole.resize(got);
     MapFile file;
-    if (!ReadBigMap(bytes, file)) {
+    if (ParseMapFile(whole, true, file) != MapFileResult::Loaded) {
         state.SkipWithError("the map file did not read");
         return;
     }
