@@ -1,5 +1,6 @@
 // Decoding map pictures: the plain 24-bit kind directly, any other BMP by
-// Qt's reader, both reading the file image front to back.
+// Qt's reader, both reading the file image front to back. Only Qt's Gui
+// module is needed, so that the decoder is fuzzed on its own.
 #include "core/platform/qt/qt_bmp.h"
 
 #include <QIODevice>
@@ -11,8 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-
-#include "core/platform/qt/qt_backend.h"
 
 namespace qtbackend {
 
@@ -64,20 +63,29 @@ std::optional<QImage> DecodePlain24BitBmp(BmpBytes& bmp, const BmpInfo& info, st
     return image;
 }
 
-// The file image as a device for Qt's reader, read where it lies.
+// The file image as a device for Qt's reader, read where it lies. Qt's
+// reader makes a whole picture of one whose rows end early, leaving the
+// missing rows as whatever the memory held; a read that runs past the end,
+// or bytes that cannot be read (a file cut short since it was judged),
+// fail the decode instead, as they do for the plain kind.
 class BmpBytesDevice final : public QIODevice {
 public:
     explicit BmpBytesDevice(BmpBytes& bytes) : bytes_(bytes) { open(QIODevice::ReadOnly | QIODevice::Unbuffered); }
     bool isSequential() const override { return false; }
     qint64 size() const override { return static_cast<qint64>(bytes_.Size()); }
+    bool RanShort() const { return ranShort_; }
 
 protected:
     qint64 readData(char* data, qint64 maxSize) override {
         const qint64 n = std::min(maxSize, size() - pos());
+        if (n < maxSize) ranShort_ = true;
         if (n <= 0) return n == 0 ? 0 : -1;
         auto* into = reinterpret_cast<std::uint8_t*>(data);
         const std::uint8_t* got = bytes_.Read(static_cast<std::uint64_t>(pos()), static_cast<std::size_t>(n), into);
-        if (got == nullptr) return -1;
+        if (got == nullptr) {
+            ranShort_ = true;
+            return -1;
+        }
         if (got != into) std::memcpy(into, got, static_cast<std::size_t>(n));
         return n;
     }
@@ -85,6 +93,7 @@ protected:
 
 private:
     BmpBytes& bytes_;
+    bool ranShort_ = false;
 };
 
 QImage DecodeWithQtReader(BmpBytes& bmp, std::uint64_t maxPixels) {
@@ -109,7 +118,7 @@ QImage DecodeWithQtReader(BmpBytes& bmp, std::uint64_t maxPixels) {
         image = reader.read();
         QImageReader::setAllocationLimit(oldLimit);
     }
-    if (image.isNull()) return {};
+    if (image.isNull() || device.RanShort()) return {};
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -118,16 +127,6 @@ QImage DecodeWithQtReader(BmpBytes& bmp, std::uint64_t maxPixels) {
 QImage DecodeBmpImage(BmpBytes& bmp, std::uint64_t maxPixels) {
     if (std::optional<QImage> plain = DecodePlain24BitBmp(bmp, ReadBmpInfo(bmp), maxPixels)) return *plain;
     return DecodeWithQtReader(bmp, maxPixels);
-}
-
-Bitmap QtBackend::DecodeBitmap(BmpBytes& bmp, std::uint64_t maxPixels) {
-    QImage image = DecodeBmpImage(bmp, maxPixels);
-    if (image.isNull()) return nullptr;
-    auto result = std::make_shared<QtBitmap>();
-    result->image = std::move(image);
-    result->width = result->image.width();
-    result->height = result->image.height();
-    return result;
 }
 
 }  // namespace qtbackend
