@@ -157,3 +157,33 @@ TEST(BigMapPicture, RowsEndingEarlyAreRefused) {
         EXPECT_FALSE(DecodeBitmap(bmp, kMaxMapPixels));
     }
 }
+
+// Pixels that run-length coding skips (here everything after the first two
+// pixels, by an early end of the picture) are palette entry 0, never what
+// the memory held before.
+TEST(BigMapPicture, PixelsARunLengthPictureSkipsArePaletteEntryZero) {
+    TestApp();
+    const std::uint8_t runs[] = {2, 1, 0, 1};  // two pixels of entry 1, then the end of the picture
+    std::vector<std::uint8_t> bmp(14 + 40 + 8);
+    bmp[0] = 'B', bmp[1] = 'M';
+    Put32(bmp, 10, static_cast<std::uint32_t>(bmp.size()));
+    Put32(bmp, 14, 40);
+    Put32(bmp, 18, 40);
+    Put32(bmp, 22, 30);
+    bmp[26] = 1, bmp[28] = 8, bmp[30] = 1;  // RLE8
+    Put32(bmp, 34, sizeof runs);
+    Put32(bmp, 46, 2);
+    Put32(bmp, 54, 0x112233);
+    Put32(bmp, 58, 0x445566);
+    bmp.insert(bmp.end(), std::begin(runs), std::end(runs));
+    Put32(bmp, 2, static_cast<std::uint32_t>(bmp.size()));
+    const Bitmap picture = DecodeBitmap(bmp, kMaxMapPixels);
+    ASSERT_TRUE(picture);
+    const auto* image = dynamic_cast<const qtbackend::QtBitmap*>(picture.get());
+    ASSERT_NE(image, nullptr);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const std::uint32_t want = y == 29 && x < 2 ? 0x445566 : 0x112233;
+            ASSERT_EQ(image->image.pixel(x, y) & 0xFFFFFF, want) << x << "," << y;
+        }
+}

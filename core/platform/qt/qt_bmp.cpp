@@ -107,18 +107,31 @@ QImage DecodeWithQtReader(BmpBytes& bmp, std::uint64_t maxPixels) {
     if (static_cast<std::uint64_t>(size.width()) * static_cast<std::uint64_t>(size.height()) > maxPixels) return {};
     // Qt's own limit would refuse a large map; the pixel bound above is ours.
     const std::uint64_t megabytes = static_cast<std::uint64_t>(size.width()) * size.height() * 4 / (1024 * 1024) + 16;
+    // Run-length coding may skip pixels (a delta, the end of a line or of
+    // the picture), which Qt's reader leaves as whatever the memory held: it
+    // decodes into a picture cleared to palette entry 0 beforehand, which it
+    // reuses when size and format match - and must have reused.
+    const BmpInfo info = ReadBmpInfo(bmp);
+    const bool runLength = info.valid && (info.compression == 1 || info.compression == 2);
+    QImage image;
+    if (runLength) {
+        image = QImage(size, QImage::Format_Indexed8);
+        if (image.isNull()) return {};
+        image.fill(0);
+    }
+    const uchar* const cleared = image.constBits();
+    bool read = false;
     // The limit is the whole process's: two decodes must not undo each other's.
     static std::mutex limitLock;
-    QImage image;
     {
         std::lock_guard guard(limitLock);
         const int oldLimit = QImageReader::allocationLimit();
         QImageReader::setAllocationLimit(
             static_cast<int>(std::max<std::uint64_t>(megabytes, static_cast<std::uint64_t>(oldLimit))));
-        image = reader.read();
+        read = reader.read(&image);
         QImageReader::setAllocationLimit(oldLimit);
     }
-    if (image.isNull() || device.RanShort()) return {};
+    if (!read || image.isNull() || device.RanShort() || (runLength && image.constBits() != cleared)) return {};
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
