@@ -11,6 +11,7 @@
 
 #include "core/bytes.h"
 #include "core/captions.h"
+#include "core/cp949.h"
 #include "core/text.h"
 #include "map/bmp_header.h"
 #include "map/map_limits.h"
@@ -214,6 +215,12 @@ MapFilePicture::~MapFilePicture() {
 const std::uint8_t* MapFilePicture::Read(std::uint64_t offset, std::size_t n, std::uint8_t* scratch) {
     if (fd_ < 0 || offset > size_ || n > size_ - offset) return nullptr;
     return PreadFully(fd_, scratch, n, offset_ + offset) ? scratch : nullptr;
+}
+
+bool OddMapName(std::string_view name) {
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20) return true;
+    return Utf8FromCp949(name).find("\xEF\xBF\xBD") != std::string::npos;
 }
 
 MapMark MapMarkFromRecord(std::span<const std::uint8_t, kMapMarkBytes> record) {

@@ -30,6 +30,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/bmp_header.h"
 #include "core/records.h"
@@ -161,6 +162,14 @@ MapFileResult ReadMapFile(const std::string& path, bool trailsIncluded, MapFileB
 // window thread; the stores it fills are the window thread's own.
 MapFileResult ApplyMapFile(const MapFile& file, std::int32_t bitmapWidth, std::int32_t bitmapHeight,
                            bool trailsIncluded, Hike& hike, MapGeoref& georef, MapView& view);
+
+// Names of marks and trail vertices are the bytes before their first NUL,
+// whatever those bytes are: a byte pair the code page lacks, or a control
+// byte, is kept as it is and shown as the text converter shows it (U+FFFD
+// for the former). Such a name never makes a map damaged - the loader reads
+// it and so must every description of the file; OddMapName tells one, for
+// a note.
+bool OddMapName(std::string_view name);
 
 // One TrailRecord as a TrailPoint: the name is cut to 27 bytes and a NUL,
 // never inside a double-byte character.
