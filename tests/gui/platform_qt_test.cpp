@@ -5,7 +5,9 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QListWidget>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -18,6 +20,10 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/dialogs/dialogs.h"
+#include "app/dialogs/name_editor.h"
+#include "app/dialogs/naming.h"
+#include "core/cp949.h"
+#include "core/platform/qt/qt_backend.h"
 #include "core/platform/backend.h"
 #include "core/platform/qt/qt_windows.h"
 #include "resources/command_bar.h"
@@ -382,6 +388,87 @@ TEST(QtDialogs, FocusStartsOnTheFirstControlAndMakesNoListChoice) {
         });
         EXPECT_EQ(focused, c.focus);
         EXPECT_EQ(commands, (std::vector<std::pair<int, int>>{{kIdOk, kNotifyClicked}}));
+    }
+}
+
+namespace {
+
+// A user's click on line `row` of list `id`: a press and a release of the
+// left button where the list shows the line.
+void ClickListRow(WindowHandle dialog, int id, int row) {
+    auto* list = qobject_cast<QListWidget*>(qtbackend::gQt->ControlWidget(dialog, id, nullptr));
+    ASSERT_NE(list, nullptr) << id;
+    ASSERT_LT(row, list->count());
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    ASSERT_TRUE(list->viewport()->rect().contains(at)) << id << " " << row;
+    const QPointF global(list->viewport()->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &release);
+}
+
+NameStore TwoPeaks() {
+    NameStore names;
+    SetNameEntry(names, 0, u"보람봉");
+    SetNameEntry(names, 1, u"매봉");
+    SetNameEntry(names, 13, u"고개");
+    return names;
+}
+
+}  // namespace
+
+// Every click acts on the line clicked, in both roles of dialog 108: the
+// name editor puts the clicked entry into the edit box and "수정" writes
+// that entry; the naming dialog composes from the lines in the order
+// clicked.
+TEST(QtDialogs, ClickedListLinesActOnTheLineClicked) {
+    WindowHandle window = TheWindow();
+    {
+        NameStore names = TwoPeaks();
+        NameEditorState state;
+        const auto path = std::filesystem::path(VORNEKA_BINARY_DIR) / "gui-clicked-names.txt";
+        std::filesystem::remove(path);
+        std::vector<std::u16string> shown;
+        QTimer::singleShot(50, [&] {
+            WindowHandle dialog = QtTopDialog();
+            ClickListRow(dialog, 1025, 0);
+            shown.push_back(GetDlgItemText(dialog, kNameEdit, 63));
+            ClickListRow(dialog, 1025, 1);
+            shown.push_back(GetDlgItemText(dialog, kNameEdit, 63));
+            ClickListRow(dialog, 1027, 0);  // another list: its line, and the first list's choice gone
+            shown.push_back(GetDlgItemText(dialog, kNameEdit, 63));
+            EXPECT_EQ(ListGetCurSel(dialog, 1025), -1);
+            ClickListRow(dialog, 1025, 1);
+            SetDlgItemText(dialog, kNameEdit, u"매봉재");
+            std::string error;
+            EXPECT_TRUE(QtPressButton(dialog, kIdOk, error)) << error;   // 수정
+            EXPECT_TRUE(QtPressButton(dialog, kIdCancel, error)) << error;  // 종료
+        });
+        RunNameEditor(window, names, state, path);
+        EXPECT_EQ(shown, (std::vector<std::u16string>{u"보람봉", u"매봉", u"고개"}));
+        EXPECT_EQ(NameEntry(names, 0), u"보람봉");
+        EXPECT_EQ(NameEntry(names, 1), u"매봉재");
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    {
+        const NameStore names = TwoPeaks();
+        NamingState state;
+        std::vector<std::u16string> shown;
+        QTimer::singleShot(50, [&] {
+            WindowHandle dialog = QtTopDialog();
+            for (const auto& [list, row] : std::vector<std::pair<int, int>>{{1025, 1}, {1025, 2}, {1025, 3}, {1027, 0}}) {
+                ClickListRow(dialog, list, row);
+                shown.push_back(GetDlgItemText(dialog, kNameEdit, 63));
+            }
+            std::string error;
+            EXPECT_TRUE(QtPressButton(dialog, kIdOk, error)) << error;
+        });
+        std::string name;
+        ASSERT_TRUE(RunNamingDialog(window, names, state, name));
+        EXPECT_EQ(shown, (std::vector<std::u16string>{u"P01", u"P01보람봉", u"P01보람봉매봉", u"P01보람봉매봉고개"}));
+        EXPECT_EQ(Utf8FromCp949(name), "P01보람봉매봉고개");
     }
 }
 

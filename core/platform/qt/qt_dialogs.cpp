@@ -106,6 +106,35 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
 };
 
+// A list box that tells its dialog of a choice once the choice stands. A
+// press makes its row current before it selects it, so a dialog told at the
+// current-row change would read the row chosen before; the notification
+// waits for the click to end. A choice made with the keys is told at once.
+class ChoiceList : public QListWidget {
+public:
+    ChoiceList(QWidget* parent, std::function<void()> notify) : QListWidget(parent), notify_(std::move(notify)) {
+        QObject::connect(this, &QListWidget::itemSelectionChanged, [this] {
+            if (!clicking_ && !selectedItems().isEmpty()) notify_();
+        });
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        clicking_ = e->button() == Qt::LeftButton && itemAt(e->position().toPoint()) != nullptr;
+        QListWidget::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QListWidget::mouseReleaseEvent(e);
+        if (!clicking_ || e->button() != Qt::LeftButton) return;
+        clicking_ = false;
+        if (!selectedItems().isEmpty()) notify_();
+    }
+
+private:
+    std::function<void()> notify_;
+    bool clicking_ = false;  // a press on a row: told at its release
+};
+
 QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QtWindow* w) {
     const QString text = ToQString(c.text);
     const int id = c.id;
@@ -130,7 +159,10 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QtWindow* w) {
             return edit;
         }
         case ControlKind::ListBox: {
-            auto* list = new QListWidget(parent);
+            const bool notifies = (c.style & kStyleNotify) != 0 && (c.style & kStyleNoSelection) == 0;
+            auto* list = new ChoiceList(parent, [w, id, notifies] {
+                if (notifies) gQt->Notify(w, id, kNotifySelChange);
+            });
             list->setSelectionMode((c.style & kStyleNoSelection) ? QAbstractItemView::NoSelection
                                                                  : QAbstractItemView::SingleSelection);
             list->setFrameShape((c.style & kStyleBorder) ? QFrame::Box : QFrame::NoFrame);
@@ -138,9 +170,6 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QtWindow* w) {
             list->setVerticalScrollBarPolicy((c.style & kStyleVScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
             list->setUniformItemSizes(true);
             list->setStyleSheet(QStringLiteral("QListWidget::item{padding:0px;margin:0px;}"));
-            if ((c.style & kStyleNotify) != 0 && (c.style & kStyleNoSelection) == 0) {
-                QObject::connect(list, &QListWidget::currentRowChanged, [w, id](int) { gQt->Notify(w, id, kNotifySelChange); });
-            }
             return list;
         }
         case ControlKind::DropDownList: {
