@@ -89,10 +89,11 @@ struct Brush {
     bool hollow = false;  // draws no fill
     explicit operator bool() const { return id != 0; }
 };
-// What a font is asked for; height 0 means the default 12 px, an empty face
-// the Korean UI font.
+// What a font is asked for, read as GDI reads it: a positive height is the
+// cell (ascent plus descent), a negative one the character height (the em),
+// 0 the default 12 px em; an empty face the Korean UI font.
 struct LogFont {
-    int height = 0;          // px, cell height as asked
+    int height = 0;          // px: > 0 cell height, < 0 minus the em, 0 the default
     int weight = 0;          // 0 = don't care, 400 normal, 700 bold
     bool italic = false;
     int charset = 0;
@@ -100,7 +101,7 @@ struct LogFont {
 };
 struct Font {
     std::uint32_t id = 0;
-    int pixelHeight = 12;    // px
+    int pixelHeight = 12;    // px, the em the font is drawn at
     int weight = 0;
     bool italic = false;
     explicit operator bool() const { return id != 0; }

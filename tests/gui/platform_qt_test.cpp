@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPaintEvent>
@@ -522,6 +523,68 @@ TEST(QtDrawing, MemorySurfacesDrawWithoutAWindow) {
     ASSERT_TRUE(ReadSurfacePixel(surface, 0, 0, c));
     EXPECT_EQ(c, Rgb(255, 255, 255));
     EXPECT_FALSE(ReadSurfacePixel(surface, 480, 0, c));
+    DestroyMemorySurface(surface);
+}
+
+// A created font's height is read as GDI reads it: a positive height is the
+// cell, so the em is the one whose cell (Qt's ascent plus descent of the UI
+// font) lies nearest to it; a negative height is the em itself. The
+// profile's label font (cell 12) writes "698m" 27 px wide in a 12 px cell,
+// clear of the grid line below it.
+TEST(QtDrawing, CreatedFontHeightsAreReadAsGdiReadsThem) {
+    TestApp();
+    const auto cell = [](int em) {
+        const QFontMetricsF m(UiFont(em));
+        return m.ascent() + m.descent();
+    };
+    struct Case {
+        int height;  // as asked
+        const char* what;
+    };
+    static const Case kCases[] = {{12, "the altitude profile's label font"}, {14, "the default font's cell"}, {20, "large"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        LogFont lf;
+        lf.height = c.height;
+        const Font f = CreateFontIndirect(lf);
+        ASSERT_TRUE(f);
+        EXPECT_LE(std::abs(cell(f.pixelHeight) - c.height), std::abs(cell(f.pixelHeight + 1) - c.height));
+        EXPECT_LE(std::abs(cell(f.pixelHeight) - c.height), std::abs(cell(f.pixelHeight - 1) - c.height));
+        DeleteObject(f);
+    }
+    LogFont em;
+    em.height = -12;
+    const Font byEm = CreateFontIndirect(em);
+    EXPECT_EQ(byEm.pixelHeight, 12);
+    DeleteObject(byEm);
+    const Font byDefault = CreateFontIndirect(LogFont{});
+    EXPECT_EQ(byDefault.pixelHeight, 12);
+    DeleteObject(byDefault);
+
+    WindowHandle surface = CreateMemorySurface(100, 40);
+    DeviceContext* dc = GetDC(surface);
+    LogFont label;
+    label.height = 12;
+    label.charset = 130;
+    const Font labelFont = CreateFontIndirect(label);
+    EXPECT_EQ(labelFont.pixelHeight, 10);
+    const Font old = SelectObject(dc, labelFont);
+    EXPECT_EQ(GetTextExtent(dc, u"698m"), (Size{27, 12}));
+    const Pen black = CreatePen(PenStyle::Solid, 1, Rgb(0, 0, 0));
+    SelectObject(dc, black);
+    MoveToEx(dc, 0, 20);
+    LineTo(dc, 100, 20);
+    SetBkColor(dc, Rgb(255, 255, 0));
+    ExtTextOut(dc, 3, 20 - 12, u"698m");  // a grid label above its line
+    SelectObject(dc, old);
+    ReleaseDC(surface, dc);
+    DeleteObject(labelFont);
+    DeleteObject(black);
+    ColorRef c = 0;
+    ASSERT_TRUE(ReadSurfacePixel(surface, 29, 8, c));
+    EXPECT_EQ(c, Rgb(255, 255, 0)) << "the cell's first row";
+    ASSERT_TRUE(ReadSurfacePixel(surface, 10, 20, c));
+    EXPECT_EQ(c, Rgb(0, 0, 0)) << "the grid line under the cell";
     DestroyMemorySurface(surface);
 }
 
