@@ -119,6 +119,8 @@ void OnLongPress(AppState& app, WindowHandle window) {
 
 void OnPaint(AppState& app, WindowHandle window) {
     PaintMapWindow(window, app.map.screen, app.hike, app.settings.Get(), OverlayOf(app.map));
+    // A receiver gone silent stays told: the repaint would clear the line.
+    PaintSilentStatus(app.live, window);
     // The link opens once, after the map was first drawn; a failed attempt
     // is not repeated on later paints.
     if (app.linkPending.exchange(false)) OpenGpsLink(app);
