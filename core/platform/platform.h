@@ -511,6 +511,10 @@ std::u16string ListGetText(WindowHandle dialog, int id, int index);
 int ListGetCurSel(WindowHandle dialog, int id);
 void ListSetCurSel(WindowHandle dialog, int id, int index);  // sends no notification
 
+// In a drop-down list's entry, what follows the first tab is a note: the
+// open list shows it after the name, two blanks between, and the closed box
+// shows the name alone. The entry's text keeps the tab.
+inline constexpr char16_t kComboNoteSeparator = u'\t';
 int ComboAddString(WindowHandle dialog, int id, std::u16string_view text);
 int ComboGetCount(WindowHandle dialog, int id);
 std::u16string ComboGetText(WindowHandle dialog, int id, int index);

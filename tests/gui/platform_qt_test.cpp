@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QStyledItemDelegate>
 #include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QImage>
@@ -471,6 +474,43 @@ TEST(QtDialogs, ClickedListLinesActOnTheLineClicked) {
         EXPECT_EQ(shown, (std::vector<std::u16string>{u"P01", u"P01보람봉", u"P01보람봉매봉", u"P01보람봉매봉고개"}));
         EXPECT_EQ(Utf8FromCp949(name), "P01보람봉매봉고개");
     }
+}
+
+// A drop-down entry's note (after a tab, where a port leads) shows in the
+// open list only: the closed box draws exactly what a box holding the name
+// alone draws, and the open list is wide enough for the whole entry.
+TEST(QtDialogs, ClosedPortBoxShowsTheNameAndTheOpenListWhereItLeads) {
+    WindowHandle window = TheWindow();
+    const std::u16string entry = u"COM1:\t/dev/ttyUSB0 (없음)";
+    bool checked = false;
+    QTimer::singleShot(50, [&] {
+        WindowHandle dialog = QtTopDialog();
+        auto* combo = qobject_cast<QComboBox*>(qtbackend::gQt->ControlWidget(dialog, 1003, nullptr));
+        ASSERT_NE(combo, nullptr);
+        QComboBox nameAlone(combo->parentWidget());
+        nameAlone.setFont(combo->font());
+        nameAlone.setGeometry(combo->geometry());
+        nameAlone.addItem(QStringLiteral("COM1:"));
+        nameAlone.show();
+        EXPECT_EQ(combo->grab().toImage(), nameAlone.grab().toImage());
+        const QModelIndex first = combo->model()->index(0, 0);
+        const auto* delegate = qobject_cast<QStyledItemDelegate*>(combo->view()->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        EXPECT_EQ(delegate->displayText(first.data(), QLocale()), QStringLiteral("COM1:  /dev/ttyUSB0 (없음)"));
+        EXPECT_GE(combo->view()->minimumWidth(),
+                  combo->fontMetrics().horizontalAdvance(QStringLiteral("COM1:  /dev/ttyUSB0 (없음)")));
+        EXPECT_EQ(ComboGetText(dialog, 1003, 0), entry);  // the entry keeps its note
+        checked = true;
+        EndDialog(dialog, 0);
+    });
+    DialogBox(107, window, [&](WindowHandle dialog, const Message& m) {
+        if (m.kind == MessageKind::InitDialog) {
+            ComboAddString(dialog, 1003, entry);
+            ComboSetCurSel(dialog, 1003, 0);
+        }
+        return PlainDialogProc(dialog, m);
+    });
+    EXPECT_TRUE(checked);
 }
 
 TEST(QtDialogs, ConcurrentDialogFromAWorkerRunsOnTheGuiThread) {

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 
 #include "core/platform/qt/qt_backend.h"
 
@@ -135,6 +137,34 @@ private:
     bool clicking_ = false;  // a press on a row: told at its release
 };
 
+// A drop-down list whose entries may carry a note after a tab: the closed
+// box shows the name alone, so that it fits, and the open list, as wide as
+// its entries need, the name and the note.
+QString ComboListText(const QString& entry) { return QString(entry).replace(QChar(kComboNoteSeparator), QStringLiteral("  ")); }
+
+class NoteDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return ComboListText(QStyledItemDelegate::displayText(value, locale));
+    }
+};
+
+class NotedCombo : public QComboBox {
+public:
+    explicit NotedCombo(QWidget* parent) : QComboBox(parent) { setItemDelegate(new NoteDelegate(this)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.currentText = option.currentText.section(QChar(kComboNoteSeparator), 0, 0);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QtWindow* w) {
     const QString text = ToQString(c.text);
     const int id = c.id;
@@ -173,7 +203,7 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QtWindow* w) {
             return list;
         }
         case ControlKind::DropDownList: {
-            auto* combo = new QComboBox(parent);
+            auto* combo = new NotedCombo(parent);
             combo->setEditable(false);
             QObject::connect(combo, &QComboBox::activated, [w, id](int) { gQt->Notify(w, id, kNotifySelChange); });
             return combo;
@@ -423,7 +453,8 @@ Backend::ControlResult QtBackend::ControlOnGui(QtWindow* w, const ControlCall& c
                 combo->setCurrentIndex(selected);
                 // The open list shows whole entries even where the closed
                 // box is narrow (a port and where it leads).
-                const int wide = combo->fontMetrics().horizontalAdvance(text) + 2 * combo->fontMetrics().height();
+                const int wide =
+                    combo->fontMetrics().horizontalAdvance(ComboListText(text)) + 2 * combo->fontMetrics().height();
                 if (wide > combo->view()->minimumWidth()) combo->view()->setMinimumWidth(wide);
                 r.value = n;
                 break;
