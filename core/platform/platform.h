@@ -143,6 +143,7 @@ enum class MessageKind : std::uint8_t {
                     // questions): save what must not be lost, ask nothing. Dialogs still open
                     // are then cancelled and the window destroyed.
     Wheel,          // wheelSteps: the mouse wheel turned over the client area
+    SecondaryClick, // x, y: a desktop's right button pressed on the client area (a stylus has none)
 };
 
 enum class SizeKind : std::uint8_t { Restored, Minimized, Maximized };
@@ -214,6 +215,7 @@ struct WindowShape {
     WindowProc proc;
     int clientWidth = 240;   // default logical client size
     int clientHeight = 294;  // before the window shortens itself above its menu bar
+    std::u16string toolTip;  // shown where the pointer rests on the client area; empty: none
 };
 
 // Creates the main window: sends Create to `shape.proc` (which may call
