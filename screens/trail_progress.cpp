@@ -175,13 +175,14 @@ WindowPixel GraphicToScreen(const GraphicView& view, const MapGeoref& georef, do
 }
 
 int GraphicLabelX(int vertexX, int width, int W) {
-    constexpr int kBeside = 5;  // px between a vertex and its label
+    constexpr int kBeside = 5;      // px from a vertex to its label on the right
+    constexpr int kBesideLeft = 7;  // px on the left, clear of the nearest vertex's red circle
     const int right = vertexX + kBeside;
     // A label that starts inside the window but would cross its right
     // edge goes on the left of its vertex; one too wide for either side ends
     // at the edge.
     if (right >= W || right + width <= W) return right;
-    const int left = vertexX - kBeside - width;
+    const int left = vertexX - kBesideLeft - width;
     return left >= 0 ? left : KeepLabelInside(right, width, W);
 }
 

@@ -70,7 +70,7 @@ void RecentreGraphic(GraphicView& view, int x, int y, int W, int H);
 // that the drawing can offset safely (far off the window when it is not in it).
 WindowPixel GraphicToScreen(const GraphicView& view, const MapGeoref& georef, double lon, double lat);
 // Where a vertex label `width` px wide starts: 5 px right of the vertex,
-// or 5 px left of it when it would cross the right edge W.
+// or ending 7 px left of it when it would cross the right edge W.
 int GraphicLabelX(int vertexX, int width, int W);
 
 // What the graphic's paint reads.

@@ -188,8 +188,8 @@ TEST(TrailGraphic, LabelsByTheRightEdgeGoLeftOfTheirVertex) {
     static const Case kCases[] = {
         {100, 72, 105},  // room on the right
         {163, 72, 168},  // ends exactly at the edge
-        {164, 72, 87},   // one pixel too many: left of the vertex
-        {231, 72, 154},
+        {164, 72, 85},   // one pixel too many: left of the vertex
+        {231, 72, 152},
         {120, 200, 40},  // too wide for either side
         {250, 72, 255},  // the vertex is off the window
     };
