@@ -55,4 +55,4 @@ void SelectTrailByLongPress(WindowHandle window, MapWindowState& state, Hike& hi
 void SelectTrailByRightClick(WindowHandle window, MapWindowState& state, Hike& hike, const Settings& settings,
                              const TrailDirectionQuestion& ask, int x, int y);
 // The map's tooltip, which tells how.
-inline constexpr std::u16string_view kMapToolTip = u"등산로 선택: 등산로 위에서 오른쪽 클릭 (또는 1초 누르기)";
+inline constexpr std::u16string_view kMapToolTip = u"등산로 선택: 오른쪽 클릭 또는 1초 누르기";
