@@ -28,10 +28,11 @@ TEST(OptionsE2E, UnknownOptionsAreRefusedWithTheUsageText) {
         {"--help", 0, "사용법: vorneka", ""},
         {"-h", 0, "사용법: vorneka", ""},
         {"--version", 0, "VornekaA v1.63\n", ""},
-        {"--bogus", 2, "", "vorneka: 알 수 없는 선택사항입니다: --bogus\n사용법: vorneka"},
-        {"-platform offscreen stray", 2, "", "vorneka: 알 수 없는 선택사항입니다: stray\n사용법: vorneka"},
-        {"--root", 2, "", "vorneka: --root 다음에 값이 필요합니다\n사용법: vorneka"},
-        {"--scale 9 --help", 2, "", "vorneka: --scale 값은 0.5에서 8 사이의 수라야 합니다\n"},
+        {"--bogus", 2, "", "vorneka: 알 수 없는 옵션입니다: --bogus\n(도움말: vorneka --help)\n"},
+        {"-platform offscreen stray", 2, "", "vorneka: 알 수 없는 인자입니다: stray\n"},
+        {"--root", 2, "", "vorneka: --root 다음에 값이 필요합니다\n"},
+        {"--scale 9", 2, "", "vorneka: --scale 값은 0.5에서 8 사이의 수라야 합니다\n"},
+        {"--scale=0.4", 2, "", "vorneka: --scale 값은 0.5에서 8 사이의 수라야 합니다\n"},
         {"--script /nonexistent/script.txt", 2, "", "vorneka: 스크립트를 읽을 수 없습니다: /nonexistent/script.txt\n"},
     };
     for (const Case& c : kCases) {
@@ -163,4 +164,45 @@ TEST(ScreenOffE2E, TheShippedProgramSaysWhenItCannotSwitchTheScreenOff) {
     const ProgramRun run = RunProcess({program.string()}, dir, noDisplay);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("ScreenOff.exe: 이 화면을 끄는 표준 명령이 없습니다", 0), 0u) << run.err;
+}
+
+// An installed copy (a folder neither a build folder nor marked portable)
+// started for the first time by a user of an earlier version.
+TEST(FoldersE2E, AnInstalledCopyMovesTheEarlierFolderAndMakesItsStorageRootAndSaysSo) {
+    namespace fs = std::filesystem;
+    const auto dir = FreshFolder("installed-folders");
+    const fs::path bin = dir / "usr" / "bin", home = dir / "home";
+    fs::create_directories(bin);
+    fs::copy_file(BuiltProgram(), bin / "vorneka");
+    const fs::path earlier = home / ".local" / "share" / "vorneka";
+    fs::create_directories(earlier);
+    std::ofstream(earlier / "VornekaA.cfg", std::ios::binary) << "COM7:,4800,1,0,1,1,1,5,1,\\,E";
+    std::ofstream(dir / "script.txt") << "quit\n";
+
+    ProcessOptions options;
+    options.unsetEnv = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"};
+    options.setEnv = {"HOME=" + home.string()};
+    auto run = [&](const char* tag) {
+        return RunProcess({(bin / "vorneka").string(), "--script", (dir / "script.txt").string()}, dir, options, tag);
+    };
+    ProgramRun first = run("first");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const fs::path folder = home / ".config" / "vorneka", root = home / "Documents" / "Vorneka";
+    // The log holds a message of several lines line by line.
+    EXPECT_EQ(LoggedMessages(WithoutPortMessages(first.out)),
+              (std::vector<std::string>{"message 확인: 이전 판의 프로그램 폴더를 옮겼습니다.",
+                                        "message 확인: 산행 기록을 둘 저장 폴더를 만들었습니다."}))
+        << first.out;
+    EXPECT_NE(first.out.find("옮겼습니다.\n" + earlier.string() + "\n→ " + folder.string() + "\n"), std::string::npos);
+    EXPECT_NE(first.out.find("만들었습니다.\n" + root.string() + "\n"), std::string::npos);
+    EXPECT_EQ(FileText(folder / "VornekaA.cfg"), "COM7:,4800,1,0,1,1,1,5,1,\\,E");
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_TRUE(fs::is_directory(root));
+    // Nothing beside the program.
+    EXPECT_EQ(std::distance(fs::directory_iterator(bin), fs::directory_iterator()), 1);
+
+    // Told once.
+    const ProgramRun second = run("second");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(LoggedMessages(WithoutPortMessages(second.out)), std::vector<std::string>{});
 }

@@ -16,38 +16,47 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "common/cli.h"
+#include "core/platform/command_line.h"
 #include "core/text.h"
 #include "gps/sim/nmea_synth.h"
 #include "gps/sim/sim_route.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "사용법: vorneka-sim [옵션] INPUT\n"
-    "        vorneka-sim [옵션] --walk LON,LAT[,COUNT]\n"
-    "\n"
-    "GPS 수신기 흉내: NMEA 기록을 그대로 보내거나, 궤적화일(.bxt)이나 GPX 궤적을 따라\n"
-    "GGA, GSA, GSV, RMC 문장을 만들어 보냅니다.\n"
-    "  INPUT              .bxt 또는 .gpx 는 궤적, 그 밖의 화일은 NMEA 기록 (- 는 표준입력)\n"
-    "  --format F         nmea, bxt, gpx 중 하나로 INPUT 을 읽음 (기본: 확장자로 판단)\n"
-    "  --walk LON,LAT[,N] 그 점에서 북동쪽으로 걷는 궤적 (N 개 위치, 기본: 끝없이)\n"
-    "  --rate HZ          초당 위치 수 (0.1..50, 기본: 1); NMEA 기록은 RMC 문장마다 쉼,\n"
-    "                     모든 점에 시각이 있는 궤적은 빠르기와 상관없이 그 시각을 씀\n"
-    "  --fast             기다리지 않고 최대한 빨리 보냄\n"
-    "  --sentences LIST   보낼 문장 (기본: GGA,GSA,GSV,RMC)\n"
-    "  --start TIME       첫 위치의 UTC 시각 \"YYYY-MM-DD HH:MM:SS\" (기본: 궤적의 시각, 없으면 지금)\n"
-    "  --pty DIR          가상 단말을 만들어 DIR/COM1: 로 연결하고 그리로 보냄\n"
-    "  --port NAME        --pty 의 연결 이름 (COM1: .. COM9:, 기본: COM1:)\n"
-    "  --drain-timeout S  끝난 뒤 읽는 쪽이 다 읽기를 기다리는 초 (기본: 30). 가상 단말을 이만큼\n"
-    "                     아무도 읽지 않으면 읽는 쪽이 없는 것으로 보고 끝냅니다.\n";
+ProgramSpec Spec() {
+    ProgramSpec spec;
+    spec.name = "vorneka-sim";
+    spec.version = "vorneka-sim " VORNEKA_VERSION;
+    spec.head =
+        "사용법: vorneka-sim [옵션] INPUT\n"
+        "        vorneka-sim [옵션] --walk LON,LAT[,COUNT]\n"
+        "\n"
+        "GPS 수신기 흉내: NMEA 기록을 그대로 보내거나, 궤적화일(.bxt)이나 GPX 궤적을 따라\n"
+        "GGA, GSA, GSV, RMC 문장을 만들어 보냅니다.\n"
+        "  INPUT              .bxt 또는 .gpx 는 궤적, 그 밖의 화일은 NMEA 기록 (- 는 표준입력)\n";
+    spec.options = {
+        {{"format"}, "F", "nmea, bxt, gpx 중 하나로 INPUT 을 읽음 (기본: 확장자로 판단)"},
+        {{"walk"}, "LON,LAT[,N]", "그 점에서 북동쪽으로 걷는 궤적 (N 개 위치, 기본: 끝없이)"},
+        {{"rate"}, "HZ", "초당 위치 수 (0.1..50, 기본: 1); NMEA 기록은 RMC 문장마다 쉼,\n"
+                         "모든 점에 시각이 있는 궤적은 빠르기와 상관없이 그 시각을 씀"},
+        {{"fast"}, "", "기다리지 않고 최대한 빨리 보냄"},
+        {{"sentences"}, "LIST", "보낼 문장 (기본: GGA,GSA,GSV,RMC)"},
+        {{"start"}, "TIME", "첫 위치의 UTC 시각 \"YYYY-MM-DD HH:MM:SS\" (기본: 궤적의 시각, 없으면 지금)"},
+        {{"pty"}, "DIR", "가상 단말을 만들어 DIR/COM1: 로 연결하고 그리로 보냄"},
+        {{"port"}, "NAME", "--pty 의 연결 이름 (COM1: .. COM9:, 기본: COM1:)"},
+        {{"drain-timeout"}, "S", "끝난 뒤 읽는 쪽이 다 읽기를 기다리는 초 (기본: 30). 가상 단말을 이만큼\n"
+                                 "아무도 읽지 않으면 읽는 쪽이 없는 것으로 보고 끝냅니다."},
+    };
+    return spec;
+}
 
 std::atomic<bool> gStop{false};
 void OnStop(int) { gStop.store(true); }
@@ -55,22 +64,77 @@ void OnStop(int) { gStop.store(true); }
 int Refuse(const char* what, std::string_view value) {
     std::fprintf(stderr, "vorneka-sim: %s: %.*s\n(도움말: vorneka-sim --help)\n", what, static_cast<int>(value.size()),
                  value.data());
-    return 2;
+    return kUsageStatus;
 }
 
-bool ReadAll(const std::string& path, std::string& bytes) {
-    if (path == "-") {
-        std::ostringstream text;
-        text << std::cin.rdbuf();
-        bytes = text.str();
-        return true;
+constexpr std::size_t kChunkBytes = 1 << 20;
+
+// Reads `path` ("-": standard input) in pieces through `take`, the last
+// one (empty) with `last` set; `take` stops the read by returning false.
+// False when the input cannot be opened or read.
+bool ReadPieces(const std::string& path, const std::function<bool(std::string_view bytes, bool last)>& take) {
+    const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const auto chunk = std::make_unique_for_overwrite<char[]>(kChunkBytes);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.get(), kChunkBytes);
+        if (n < 0 && errno == EINTR && !gStop.load()) continue;
+        if (n < 0) {
+            ok = errno == EINTR;  // stopped
+            break;
+        }
+        if (!take(std::string_view(chunk.get(), static_cast<std::size_t>(n)), n == 0) || n == 0) break;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    bytes = text.str();
-    return !in.bad();
+    if (fd != STDIN_FILENO) ::close(fd);
+    return ok;
+}
+
+// The points of the input route, read anew for each pass, so that a file of
+// any size is played with memory that does not grow with it; standard
+// input, which reads only once, is kept as its points.
+class RouteInput {
+public:
+    RouteInput(std::string path, RouteFormat format) : path_(std::move(path)), format_(format) {}
+
+    // Hands each point in order to `point`; the refusal (Korean), empty on
+    // success. `point` ends the pass early by setting gStop.
+    std::string Pass(const std::function<void(const RoutePoint&)>& point) {
+        if (kept_) {
+            for (const RoutePoint& p : points_) {
+                if (gStop.load()) break;
+                point(p);
+            }
+            return {};
+        }
+        const bool keep = path_ == "-";
+        RouteReader reader(format_, [&](const RoutePoint& p) {
+            if (keep) points_.push_back(p);
+            point(p);
+        });
+        bool refused = false;
+        const bool read = ReadPieces(path_, [&](std::string_view bytes, bool last) {
+            refused = !reader.Feed(bytes, last);
+            return !refused && !gStop.load();
+        });
+        if (refused) return reader.Error();
+        if (!read) return "입력을 읽을 수 없습니다.";
+        kept_ = keep;
+        return {};
+    }
+
+private:
+    std::string path_;
+    RouteFormat format_;
+    bool kept_ = false;
+    std::vector<RoutePoint> points_;
+};
+
+// The size of a regular file for the progress line; 0 when unknown.
+std::uint64_t InputSize(const std::string& path) {
+    struct stat info {};
+    if (path == "-" || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 enum class Sent : std::uint8_t { All, ReaderGone, Failed, Stopped };
@@ -218,82 +282,91 @@ int main(int argc, char** argv) {
     long walkCount = -1;
     std::int64_t startMillis = -1;
     Sentences sentences;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::string_view v;
-        auto value = [&]() {
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--rate") {
-            if (!value()) return Refuse("--rate 에 값이 없습니다", arg);
-            rate = ReadDouble(v);
-            if (!(rate >= 0.1 && rate <= 50)) return Refuse("--rate 는 0.1..50", v);
-        } else if (arg == "--fast") {
-            fast = true;
-        } else if (arg == "--format") {
-            if (!value() || (v != "nmea" && v != "bxt" && v != "gpx")) return Refuse("--format 은 nmea, bxt, gpx", v);
-            format = v;
-        } else if (arg == "--sentences") {
-            if (!value() || !sentences.Parse(v)) return Refuse("--sentences 는 GGA,GSA,GSV,RMC 중에서", v);
-        } else if (arg == "--start") {
-            if (!value() || !ParseStart(v, startMillis)) return Refuse("--start 는 \"YYYY-MM-DD HH:MM:SS\"", v);
-        } else if (arg == "--pty") {
-            if (!value() || v.empty()) return Refuse("--pty 에 폴더가 없습니다", arg);
-            ptyFolder = v;
-        } else if (arg == "--port") {
-            if (!value() || v.size() != 5 || v.substr(0, 3) != "COM" || v[3] < '1' || v[3] > '9' || v[4] != ':') {
-                return Refuse("--port 는 COM1: .. COM9:", v);
-            }
-            portName = v;
-        } else if (arg == "--drain-timeout") {
-            long seconds = 0;
-            if (!value() || !ParseIntArgument(v, 0, 3600, seconds)) return Refuse("--drain-timeout 은 0..3600", v);
-            drainTimeout = static_cast<double>(seconds);
-        } else if (arg == "--walk") {
-            if (!value()) return Refuse("--walk 에 값이 없습니다", arg);
-            FieldSplitter parts(v, ",");
-            std::string_view lon, lat, count;
-            if (!parts.Next(lon) || !parts.Next(lat)) return Refuse("--walk 는 LON,LAT[,COUNT]", v);
-            walkLon = ReadDouble(lon);
-            walkLat = ReadDouble(lat);
-            if (std::fabs(walkLon) > 180 || std::fabs(walkLat) > 89 || (walkLon == 0 && walkLat == 0)) {
-                return Refuse("--walk 의 좌표가 잘못되었습니다", v);
-            }
-            if (parts.Next(count) && !ParseIntArgument(count, 1, 100000000, walkCount)) {
-                return Refuse("--walk 의 COUNT 는 1 이상", count);
-            }
-            walk = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return Refuse("알 수 없는 옵션", arg);
-        } else if (!input.empty()) {
-            return Refuse("입력은 하나만 줄 수 있습니다", arg);
-        } else {
-            input = arg;
-        }
+    const ProgramSpec spec = Spec();
+    ParsedCommandLine given;
+    switch (ParseCommandLine(spec, argc, argv, given)) {
+    case ParseOutcome::Run: break;
+    case ParseOutcome::Wrong: return kUsageStatus;
+    case ParseOutcome::Help:
+    case ParseOutcome::Version: return 0;
     }
+    if (auto v = given.Value("rate")) {
+        rate = ReadDouble(*v);
+        if (!(rate >= 0.1 && rate <= 50)) return Refuse("--rate 는 0.1..50", *v);
+    }
+    fast = given.Has("fast");
+    if (auto v = given.Value("format")) {
+        if (*v != "nmea" && *v != "bxt" && *v != "gpx") return Refuse("--format 은 nmea, bxt, gpx", *v);
+        format = *v;
+    }
+    if (auto v = given.Value("sentences"); v && !sentences.Parse(*v)) {
+        return Refuse("--sentences 는 GGA,GSA,GSV,RMC 중에서", *v);
+    }
+    if (auto v = given.Value("start"); v && !ParseStart(*v, startMillis)) {
+        return Refuse("--start 는 \"YYYY-MM-DD HH:MM:SS\"", *v);
+    }
+    if (auto v = given.Value("pty")) {
+        if (v->empty()) return Refuse("--pty 에 폴더가 없습니다", "--pty");
+        ptyFolder = *v;
+    }
+    if (auto v = given.Value("port")) {
+        const std::string_view p = *v;
+        if (p.size() != 5 || p.substr(0, 3) != "COM" || p[3] < '1' || p[3] > '9' || p[4] != ':') {
+            return Refuse("--port 는 COM1: .. COM9:", p);
+        }
+        portName = p;
+    }
+    if (auto v = given.Value("drain-timeout")) {
+        long seconds = 0;
+        if (!ParseIntArgument(*v, 0, 3600, seconds)) return Refuse("--drain-timeout 은 0..3600", *v);
+        drainTimeout = static_cast<double>(seconds);
+    }
+    if (auto v = given.Value("walk")) {
+        FieldSplitter parts(*v, ",");
+        std::string_view lon, lat, count;
+        if (!parts.Next(lon) || !parts.Next(lat)) return Refuse("--walk 는 LON,LAT[,COUNT]", *v);
+        walkLon = ReadDouble(lon);
+        walkLat = ReadDouble(lat);
+        if (std::fabs(walkLon) > 180 || std::fabs(walkLat) > 89 || (walkLon == 0 && walkLat == 0)) {
+            return Refuse("--walk 의 좌표가 잘못되었습니다", *v);
+        }
+        if (parts.Next(count) && !ParseIntArgument(count, 1, 100000000, walkCount)) {
+            return Refuse("--walk 의 COUNT 는 1 이상", count);
+        }
+        walk = true;
+    }
+    if (given.Arguments().size() > 1) return Refuse("입력은 하나만 줄 수 있습니다", given.Arguments()[1]);
+    if (!given.Arguments().empty()) input = given.Arguments().front();
     if (input.empty() == !walk) return Refuse("INPUT 이나 --walk 중 하나가 필요합니다", "");
     if (format.empty() && !walk) {
         const std::string ext = std::filesystem::path(input).extension().string();
         format = ext == ".bxt" ? "bxt" : ext == ".gpx" ? "gpx" : "nmea";
     }
 
-    std::string bytes;
-    if (!walk && !ReadAll(input, bytes)) {
-        std::fprintf(stderr, "vorneka-sim: 입력을 읽을 수 없습니다: %s\n", input.c_str());
-        return 1;
-    }
-    std::vector<RoutePoint> route;
+    // A route is read through once before anything is sent: a refused
+    // input sends nothing, and the pace needs to know whether every point
+    // has a time.
+    std::optional<RouteInput> route;
+    std::uint64_t routePoints = 0;
+    bool routeTimed = true;
+    std::int64_t firstMillis = -1;
     if (!walk && format != "nmea") {
-        route = ReadRoute(bytes, format == "bxt" ? RouteFormat::TrackFile : RouteFormat::Gpx);
-        if (route.empty()) {
+        route.emplace(input, format == "bxt" ? RouteFormat::TrackFile : RouteFormat::Gpx);
+        const std::string error = route->Pass([&](const RoutePoint& p) {
+            if (routePoints++ == 0) firstMillis = p.utcMillis;
+            routeTimed = routeTimed && p.utcMillis >= 0;
+        });
+        if (!error.empty()) {
+            std::fprintf(stderr, "vorneka-sim: %s: %s\n", input.c_str(), error.c_str());
+            return 1;
+        }
+        if (routePoints == 0) {
             std::fprintf(stderr, "vorneka-sim: 궤적에 위치가 없습니다: %s\n", input.c_str());
             return 1;
         }
+    } else if (!walk && ::access(input.c_str(), R_OK) != 0 && input != "-") {
+        std::fprintf(stderr, "vorneka-sim: 입력을 읽을 수 없습니다: %s\n", input.c_str());
+        return 1;
     }
 
     ::signal(SIGPIPE, SIG_IGN);
@@ -316,24 +389,40 @@ int main(int argc, char** argv) {
     };
 
     if (!walk && format == "nmea") {
-        // A log is sent as it is; each RMC line ends one epoch of the pace.
-        ProgressLine progress("vorneka-sim", bytes.size());
-        std::uint64_t epoch = 0;
-        std::size_t at = 0;
-        while (ok && at < bytes.size() && !gStop.load()) {
-            const std::size_t end = bytes.find('\n', at);
-            const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
-            const std::string_view line(bytes.data() + at, next - at);
+        // A log is sent as it is, a line at a time; each RMC line ends one
+        // epoch of the pace. A line without an end is sent in pieces.
+        constexpr std::size_t kLongestLine = 4096;
+        ProgressLine progress("vorneka-sim", InputSize(input));
+        std::uint64_t epoch = 0, done = 0;
+        std::string line;
+        const auto sendLine = [&] {
             ok = send(line);
-            at = next;
-            if (line.find("RMC,") != std::string_view::npos) pacer.WaitFor(++epoch);
-            progress.Update(at);
-        }
+            if (line.find("RMC,") != std::string::npos) pacer.WaitFor(++epoch);
+            line.clear();
+        };
+        const bool read = ReadPieces(input, [&](std::string_view bytes, bool last) {
+            while (ok && !bytes.empty() && !gStop.load()) {
+                const std::size_t end = bytes.find('\n');
+                const std::size_t take = std::min(end == std::string_view::npos ? bytes.size() : end + 1,
+                                                  kLongestLine - std::min(line.size(), kLongestLine - 1));
+                line.append(bytes.substr(0, take));
+                bytes.remove_prefix(take);
+                done += take;
+                if (line.back() == '\n' || line.size() >= kLongestLine) sendLine();
+                progress.Update(done);
+            }
+            if (ok && last && !line.empty()) sendLine();
+            return ok && !gStop.load();
+        });
         progress.Done();
+        if (!read) {
+            std::fprintf(stderr, "vorneka-sim: 입력을 읽을 수 없습니다: %s\n", input.c_str());
+            return 1;
+        }
     } else {
         const std::uint64_t count = walk ? (walkCount < 0 ? UINT64_MAX : static_cast<std::uint64_t>(walkCount))
-                                         : route.size();
-        if (startMillis < 0) startMillis = !route.empty() && route[0].utcMillis >= 0 ? route[0].utcMillis : [] {
+                                         : routePoints;
+        if (startMillis < 0) startMillis = route && firstMillis >= 0 ? firstMillis : [] {
             return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                  std::chrono::system_clock::now().time_since_epoch())
                                                  .count());
@@ -341,34 +430,28 @@ int main(int argc, char** argv) {
         ProgressLine progress("vorneka-sim", count == UINT64_MAX ? 0 : count, 20000);
         const double period = 1.0 / rate;
         SynthFix fix;
-        auto pointAt = [&](std::uint64_t k) {
-            if (!walk) return route[k];
-            RoutePoint p;  // about 1.2 m a second to the north-east
-            p.lon = walkLon + 0.0000077 * static_cast<double>(k) * period;
-            p.lat = walkLat + 0.0000077 * static_cast<double>(k) * period;
-            p.altitude = 300.0f + static_cast<float>(std::fmod(static_cast<double>(k) * period * 0.1, 200.0));
-            return p;
-        };
         // A route whose every point has a time keeps its own clock, whatever
         // the pace it is played at, so a track recorded from it has the
         // times of the walk; otherwise the fixes are `period` apart.
-        const bool routeTimed = !walk && !route.empty() &&
-                                std::all_of(route.begin(), route.end(), [](const RoutePoint& p) { return p.utcMillis >= 0; });
-        auto millisAt = [&](std::uint64_t k) -> std::int64_t {
-            if (routeTimed) return startMillis + (route[k].utcMillis - route[0].utcMillis);
+        routeTimed = route && routeTimed;
+        auto millisOf = [&](std::uint64_t k, const RoutePoint& p) -> std::int64_t {
+            if (routeTimed) return startMillis + (p.utcMillis - firstMillis);
             return startMillis + static_cast<std::int64_t>(std::llround(static_cast<double>(k) * period * 1000));
         };
-        for (std::uint64_t k = 0; ok && k < count && !gStop.load(); ++k) {
+        // Sends fix `k` at `here`, heading for `next` when there is one.
+        std::uint64_t k = 0;
+        auto emit = [&](const RoutePoint& here, const RoutePoint* next) {
             pacer.WaitFor(k);
-            const RoutePoint here = pointAt(k);
-            if (k + 1 < count) {
-                const double seconds = routeTimed ? static_cast<double>(millisAt(k + 1) - millisAt(k)) / 1000.0 : period;
-                CourseAndSpeed(here, pointAt(k + 1), seconds, fix.course, fix.speedKnots);
+            if (gStop.load()) return;
+            if (next) {
+                const double seconds =
+                    routeTimed ? static_cast<double>(millisOf(k + 1, *next) - millisOf(k, here)) / 1000.0 : period;
+                CourseAndSpeed(here, *next, seconds, fix.course, fix.speedKnots);
             }
             fix.lon = here.lon;
             fix.lat = here.lat;
             fix.altitude = here.altitude;
-            fix.utcMillis = millisAt(k);
+            fix.utcMillis = millisOf(k, here);
             std::string epoch;
             if (sentences.gga) epoch += SynthGga(fix);
             if (sentences.gsa) epoch += SynthGsa(fix);
@@ -376,6 +459,34 @@ int main(int argc, char** argv) {
             if (sentences.rmc) epoch += SynthRmc(fix);
             ok = send(epoch);
             progress.Update(k);
+            ++k;
+        };
+        if (walk) {
+            auto walkAt = [&](std::uint64_t i) {
+                RoutePoint p;  // about 1.2 m a second to the north-east
+                p.lon = walkLon + 0.0000077 * static_cast<double>(i) * period;
+                p.lat = walkLat + 0.0000077 * static_cast<double>(i) * period;
+                p.altitude = 300.0f + static_cast<float>(std::fmod(static_cast<double>(i) * period * 0.1, 200.0));
+                return p;
+            };
+            while (ok && k < count && !gStop.load()) {
+                const RoutePoint next = walkAt(k + 1);
+                emit(walkAt(k), k + 1 < count ? &next : nullptr);
+            }
+        } else {
+            // Played one point behind the reading, for the course to the next.
+            std::optional<RoutePoint> held;
+            const std::string error = route->Pass([&](const RoutePoint& p) {
+                if (!ok || gStop.load()) return;
+                if (held) emit(*held, &p);
+                held = p;
+            });
+            if (held && ok && !gStop.load()) emit(*held, nullptr);
+            if (!error.empty()) {
+                progress.Done();
+                std::fprintf(stderr, "vorneka-sim: %s: %s\n", input.c_str(), error.c_str());
+                return 1;
+            }
         }
         progress.Done();
     }

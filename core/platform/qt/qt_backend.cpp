@@ -1,5 +1,6 @@
-// Installing the Qt backend, launching programs, and the glue the program,
-// its tests and benchmarks reach the backend by.
+// Installing the Qt backend, launching programs, map pictures, font
+// heights, and the glue the program, its tests and benchmarks reach the
+// backend by.
 #include <QFontMetricsF>
 #include <QProcess>
 
@@ -8,7 +9,9 @@
 #include <unistd.h>
 
 #include "core/platform/qt/qt_backend.h"
+#include "core/platform/qt/qt_bmp.h"
 #include "core/platform/qt/qt_platform.h"
+#include "core/platform/qt/qt_surface.h"
 
 namespace qtbackend {
 
@@ -37,6 +40,16 @@ int QtBackend::EmForCellHeight(int cellHeight) {
     }();
     const double em = std::round(cellHeight / cellPerEm);
     return em < 1 ? 1 : em > kLargestEm ? kLargestEm : static_cast<int>(em);
+}
+
+Bitmap QtBackend::DecodeBitmap(BmpBytes& bmp, std::uint64_t maxPixels) {
+    QImage image = DecodeBmpImage(bmp, maxPixels);
+    if (image.isNull()) return nullptr;
+    auto result = std::make_shared<QtBitmap>();
+    result->image = std::move(image);
+    result->width = result->image.width();
+    result->height = result->image.height();
+    return result;
 }
 
 }  // namespace qtbackend
