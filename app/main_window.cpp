@@ -48,8 +48,10 @@ std::intptr_t OnCreate(AppState& app, WindowHandle window) {
     app.startNotices.clear();
 
     const std::filesystem::path names = ProgramFile(app, kNameFileName);
-    if (FileExists(names) && ReadNameFile(app.names, names) == NameFileOutcome::CannotRead) {
-        MessageBox(window, kNameFileReadErrorText, kCaptionError);
+    if (FileExists(names)) {
+        const NameFileOutcome read = ReadNameFile(app.names, names);
+        if (read == NameFileOutcome::CannotRead) MessageBox(window, kNameFileReadErrorText, kCaptionError);
+        if (read == NameFileOutcome::Refused) MessageBox(window, kNameFileRefusedText, kCaptionError);
     }
 
     const std::filesystem::path config = ProgramFile(app, kSettingsFileName);
@@ -64,8 +66,11 @@ std::intptr_t OnCreate(AppState& app, WindowHandle window) {
         }
     } else {
         Settings settings = app.settings.Get();
-        if (LoadSettings(config, settings) == SettingsLoad::kFolderRefused) {
-            MessageBox(window, kFolderRefusedMessage, kCaptionNotice);
+        switch (LoadSettings(config, settings)) {
+            case SettingsLoad::kFolderRefused: MessageBox(window, kFolderRefusedMessage, kCaptionNotice); break;
+            case SettingsLoad::kRefused: MessageBox(window, kSettingsRefusedMessage, kCaptionError); break;
+            case SettingsLoad::kCannotOpen: MessageBox(window, kSettingsUnreadableMessage, kCaptionError); break;
+            case SettingsLoad::kLoaded: break;
         }
         app.settings.Set(settings);
     }
