@@ -14,9 +14,12 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=$(cd "${1:-out/release}" && pwd)
-shots=$(pwd)/docs/screenshots
+docs=$(pwd)/docs/screenshots
 work=$(mktemp -d /tmp/vorneka-shots-XXXXXX)
-mkdir -p "$work/inputs" "$work/program" "$work/root"
+# The program never replaces a file with a screenshot: they are taken in
+# the work folder and moved into docs/ once all are there.
+shots=$work/shots
+mkdir -p "$work/inputs" "$work/program" "$work/root" "$shots"
 export QT_QPA_PLATFORM=offscreen
 
 "$build/tools/demomap/vorneka-demomap" --out "$work/inputs" >/dev/null
@@ -102,5 +105,6 @@ screenshot $shots/dialog-128.png
 press 1018
 SCRIPT
 "$build/vorneka" --scale 2 --program-folder "$work/program" --root "$work/root" --script "$work/script.txt" \
-  > "$work/run.log" 2>&1
+  > "$work/run.log" 2>&1 || { echo "dialog-screenshots: the scripted hike failed; see $work/run.log" >&2; exit 1; }
+mv -f "$shots"/*.png "$docs"/
 echo "dialog-screenshots: docs/screenshots/ (log in $work)"
