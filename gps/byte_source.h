@@ -41,7 +41,7 @@ public:
 // How a port name of the settings was resolved.
 enum class PortKind {
     Device,  // a serial device or a file standing in for one
-    Gpsd,    // raw NMEA from a local gpsd
+    Gpsd,    // NMEA from a local gpsd
     Unknown, // not a port name this program knows
 };
 struct PortTarget {
@@ -72,8 +72,11 @@ struct GpsdAddress {
     std::string host = "127.0.0.1";
     int port = 2947;
 };
-// The command that asks gpsd for the receiver's raw NMEA lines.
-inline constexpr std::string_view kGpsdWatchCommand = "?WATCH={\"enable\":true,\"raw\":1}\n";
+// The command that asks gpsd for NMEA: gpsd makes it for every receiver it
+// drives, so one that speaks a binary protocol arrives as sentences too (its
+// raw data would be hex dumps). gpsd's JSON replies begin with '{' and are
+// ignored as lines without "$".
+inline constexpr std::string_view kGpsdWatchCommand = "?WATCH={\"enable\":true,\"nmea\":true}\n";
 
 struct PortOptions {
     int baudRate = 4800;  // bits per second

@@ -146,6 +146,12 @@ int Refuse(const char* what, std::string_view value) {
     return kUsageStatus;
 }
 
+// What was read and why the rest was rejected, on standard error: a log
+// that gives nothing says why.
+void PrintReceivedCounts(const ReceivedCounts& counts) {
+    std::fprintf(stderr, "vorneka-record: %s", FormatReceivedCounts(counts).c_str());
+}
+
 bool IsPortName(std::string_view input) {
     return input == "GPSD:" || (input.size() == 5 && input.substr(0, 3) == "COM" && input[4] == ':');
 }
@@ -277,6 +283,7 @@ int main(int argc, char** argv) {
 
     const bool complete = CloseTrackFile(recorder, true);
     FinishRecorder(recorder);
+    PrintReceivedCounts(loop.counts);
     if (RecordedFixCount(recorder) == 0) {
         // Only the header and the end line: a file nobody could use.
         ::unlink(recorder.file.path.c_str());
