@@ -5,7 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -215,22 +217,107 @@ void UnlinkIfSame(const std::string& path, dev_t device, ino_t inode) {
     if (::lstat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode) ::unlink(path.c_str());
 }
 
-// The temporaries of backup runs that a killed run of the program (or of
-// vorneka-record) left: never whole, so never worth keeping. Those of a
-// process still running, and files of other users, stay.
-void RemoveLeftoverBackups(const std::string& folder) {
+// A run that extends a backup first notes the backup's length in a small
+// file beside it, "<backup name>.<pid>.rollback": the length the last good
+// run left, in decimal, and a line feed. Whatever a killed run appended
+// beyond it is cut off at the next start.
+constexpr std::string_view kRollbackSuffix = ".rollback";
+constexpr std::size_t kRollbackNoteLimit = 32;
+
+std::string RollbackNotePath(const std::string& backup) {
+    return backup + "." + std::to_string(::getpid()) + std::string(kRollbackSuffix);
+}
+
+bool IsBackupName(std::string_view name) {
+    return (name.starts_with("Bex10A-") || name.starts_with("Bex10B-")) && name.ends_with(".bxt");
+}
+
+// The process id in "<name>.<pid><suffix>", 0 when the name has no such form.
+long PidBefore(std::string_view name, std::string_view suffix, std::string_view& stem) {
+    if (!name.ends_with(suffix)) return 0;
+    name.remove_suffix(suffix.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos) return 0;
+    const std::string_view digits = name.substr(dot + 1);
+    long pid = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+    if (error != std::errc() || end != digits.data() + digits.size() || pid <= 0) return 0;
+    stem = name.substr(0, dot);
+    return pid;
+}
+
+// Writes the note for a run that is about to extend a backup of `length`
+// bytes. Through the recorder's writes, so that a full card stops the run
+// here, before the backup changed.
+bool WriteRollbackNote(const Recorder& recorder, const std::string& note, off_t length) {
+    const int fd = CreateNewFile(note);
+    if (fd < 0) return false;
+    std::array<char, kRollbackNoteLimit> text{};
+    char* end = std::to_chars(text.data(), text.data() + text.size() - 1, length).ptr;
+    *end++ = '\n';
+    std::string_view bytes(text.data(), static_cast<std::size_t>(end - text.data()));
+    bool ok = WriteAll(recorder, fd, bytes);
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) ::unlink(note.c_str());
+    return ok;
+}
+
+// Cuts the backup of a rollback note back to the length the note gives and
+// removes the note; false, the note kept for a later try, only when the
+// cut itself failed. The note is written whole before its run touches the
+// backup, so a note without its line feed was left before anything
+// changed, and one whose backup is gone, shorter, or not a file of this
+// user has nothing to undo.
+bool RollBack(const std::string& note) {
+    std::string_view stem;
+    if (PidBefore(note, kRollbackSuffix, stem) == 0) return false;
+    const std::string backup(stem);
+    std::string text;
+    off_t length = -1;
+    if (ReadSmallFile(note, text, kRollbackNoteLimit) == SmallFileRead::Read && text.ends_with('\n')) {
+        const char* last = text.data() + text.size() - 1;
+        const auto [end, error] = std::from_chars(text.data(), last, length);
+        if (error != std::errc() || end != last) length = -1;
+    }
+    struct stat info {};
+    const int fd = length < 0 ? -1 : ::open(backup.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        const bool cut = ::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid() ||
+                         info.st_size <= length || ::ftruncate(fd, length) == 0;
+        ::close(fd);
+        if (!cut) return false;
+    }
+    return ::unlink(note.c_str()) == 0 || errno == ENOENT;
+}
+
+// What killed runs of the program (or of vorneka-record) left beside their
+// backups: the temporary of a backup's first run, never whole, is removed;
+// a rollback note cuts its backup back to the whole copy it noted. Those of
+// a process still running, and files of other users, stay.
+void TidyAfterKilledRuns(const std::string& folder) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (!IsTemporaryName(name, "Bex10A-") && !IsTemporaryName(name, "Bex10B-")) continue;
-        // "<name>.<pid>.<n>.tmp"
-        const std::string_view rest = std::string_view(name).substr(0, name.size() - 4);
-        const std::string_view pidText = rest.substr(0, rest.rfind('.'));
-        const long pid = std::strtol(std::string(pidText.substr(pidText.rfind('.') + 1)).c_str(), nullptr, 10);
+        std::string_view stem;
+        long pid = 0;
+        const bool temporary = IsTemporaryName(name, "Bex10A-") || IsTemporaryName(name, "Bex10B-");
+        if (temporary) {
+            // "<name>.<pid>.<n>.tmp"
+            const std::string_view rest = std::string_view(name).substr(0, name.size() - 4);
+            pid = PidBefore(rest.substr(0, rest.rfind('.')), "", stem);
+        } else {
+            pid = PidBefore(name, kRollbackSuffix, stem);
+            if (!IsBackupName(stem)) continue;
+        }
+        if (pid == 0) continue;
         struct stat info {};
         if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
-        if (pid == ::getpid() || (pid > 0 && pid <= INT32_MAX && ::kill(static_cast<pid_t>(pid), 0) == 0)) continue;
-        ::unlink(entry.path().c_str());
+        if (pid == ::getpid() || (pid <= INT32_MAX && ::kill(static_cast<pid_t>(pid), 0) == 0)) continue;
+        if (temporary) {
+            ::unlink(entry.path().c_str());
+        } else {
+            RollBack(entry.path().string());
+        }
     }
 }
 
@@ -330,66 +417,26 @@ struct EarlierBackup {
     ino_t inode = 0;
     off_t size = 0;
     BackupCursor cursor;
+    std::string noteLeft;  // a failed run could not cut the file back: its rollback note stands
 };
 
 struct BackupRun {
     bool written = false;
     bool earlierKept = false;  // an earlier whole copy is still in place
+    std::string noteLeft;      // the file could not be cut back yet: the note that undoes the run
     BackupCursor from;         // where the run started: the cursor, or the start when written whole
     dev_t device = 0;
     ino_t inode = 0;
     off_t size = 0;
 };
 
-// Copies the earlier copy into the run's file; false when it is gone, is
-// not the file the last run left, or cannot be read whole.
-bool CopyEarlierBackup(BackupWriter& out, const std::string& path, const EarlierBackup& earlier) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat info {};
-    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == earlier.device &&
-                info.st_ino == earlier.inode && info.st_size >= earlier.size;
-    off_t left = earlier.size;
-    std::array<char, kBackupChunkBytes> buffer{};
-    while (same && left > 0) {
-        const ssize_t n = ::read(fd, buffer.data(), static_cast<std::size_t>(std::min<off_t>(left, buffer.size())));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            same = false;
-            break;
-        }
-        out.Put(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
-        left -= n;
-    }
-    ::close(fd);
-    return same && out.ok;
-}
-
-// Writes one run into a temporary file beside the backup, which then takes
-// the backup's name: a run that fails or is killed leaves the earlier copy
-// as it was. A run extends a copy of the earlier file; without one (the
-// first run, or the file was deleted or changed meanwhile) it writes the
-// file whole, header first, and then replaces nothing.
-BackupRun WriteBackupRun(Recorder& recorder, Hike& hike, const std::string& path, const EarlierBackup& earlier,
-                         const BackupJob& job) {
-    BackupRun run;
-    run.earlierKept = earlier.exists;
-    if (path.empty()) return run;
-    TemporaryFile temporary = CreateTemporaryBeside(path);
-    if (temporary.fd < 0) return run;
-    BackupWriter out{recorder, temporary.fd, true};
-    bool extend = earlier.exists && CopyEarlierBackup(out, path, earlier);
-    if (earlier.exists && !extend && out.ok) {
-        run.earlierKept = false;  // nothing of it is left to keep
-        out.used = 0;
-        out.ok = ::ftruncate(temporary.fd, 0) == 0 && ::lseek(temporary.fd, 0, SEEK_SET) == 0;
-    }
-    run.from = extend ? earlier.cursor : BackupCursor{};
+// The new points of a run, then its new track lines, resting after every
+// 300 of those so that a receiver's reader gets the card.
+void PutRunLines(Recorder& recorder, Hike& hike, BackupWriter& out, const BackupCursor& from, const BackupJob& job) {
     TrackLineBuffer line;
-    if (!extend) out.Put(kTrackHeader);
-    ForEachBackupRecord(hike.stores.waypoints, run.from.nextWaypoint, job.waypointCount,
+    ForEachBackupRecord(hike.stores.waypoints, from.nextWaypoint, job.waypointCount,
                         [&](std::uint32_t, const Waypoint& point) { out.Put(FormatBackupPointLine(point, line)); });
-    ForEachBackupRecord(hike.stores.trackPoints, run.from.nextTrackPoint, job.trackCount,
+    ForEachBackupRecord(hike.stores.trackPoints, from.nextTrackPoint, job.trackCount,
                         [&](std::uint32_t i, const TrackPoint& point) {
                             if (!out.ok) return;
                             out.Put(FormatBackupTrackLine(point, line));
@@ -399,24 +446,113 @@ BackupRun WriteBackupRun(Recorder& recorder, Hike& hike, const std::string& path
                             }
                         });
     out.Flush();
-    // No fsync: a killed program or a full card leaves the old copy either
-    // way, and a flush per run would make a log's conversion wait on the card.
-    struct stat info {};
-    out.ok = out.ok && ::fstat(temporary.fd, &info) == 0;
-    if (::close(temporary.fd) != 0) out.ok = false;
-    if (out.ok) {
-        out.ok = extend ? ::rename(temporary.path.c_str(), path.c_str()) == 0
-                        : RenameWithoutReplacing(temporary.path, path);
-    }
-    if (!out.ok) {
-        ::unlink(temporary.path.c_str());
-        return run;
-    }
+}
+
+void MarkWritten(BackupRun& run, const struct stat& info) {
     run.written = true;
     run.device = info.st_dev;
     run.inode = info.st_ino;
     run.size = info.st_size;
+}
+
+// The first run of a backup, or one whose earlier copy is gone: the file is
+// written whole, header first, into a temporary beside it that takes the
+// name only once whole and only while nothing else has it, so a failed or
+// killed run leaves no half backup.
+BackupRun CreateBackup(Recorder& recorder, Hike& hike, const std::string& path, const BackupJob& job) {
+    BackupRun run;
+    TemporaryFile temporary = CreateTemporaryBeside(path);
+    if (temporary.fd < 0) return run;
+    BackupWriter out{recorder, temporary.fd, true};
+    out.Put(kTrackHeader);
+    PutRunLines(recorder, hike, out, BackupCursor{}, job);
+    struct stat info {};
+    out.ok = out.ok && ::fstat(temporary.fd, &info) == 0;
+    if (::close(temporary.fd) != 0) out.ok = false;
+    if (out.ok && RenameWithoutReplacing(temporary.path, path)) {
+        MarkWritten(run, info);
+    } else {
+        ::unlink(temporary.path.c_str());
+    }
     return run;
+}
+
+// The backup as the last good run left it, open for writing: -1 when it is
+// gone, is no longer that file or was cut shorter. `size` is its length now.
+int OpenEarlierBackup(const std::string& path, const EarlierBackup& earlier, off_t& size) {
+    auto same = [&](const struct stat& info) {
+        return S_ISREG(info.st_mode) && info.st_dev == earlier.device && info.st_ino == earlier.inode &&
+               info.st_size >= earlier.size;
+    };
+    // Looked at before opening: opening a pipe can block, a device can act.
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0 || !same(info)) return -1;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    if (::fstat(fd, &info) != 0 || !same(info)) {
+        ::close(fd);
+        return -1;
+    }
+    size = info.st_size;
+    return fd;
+}
+
+// A later run appends only what is new, in place, so that it costs what
+// came since the last run and not the whole hike. A rollback note, written
+// before the first byte, holds the length the last good run left: a run
+// that fails cuts the file back to it at once, and one that is killed is
+// cut back at the next start, so the earlier copy stays byte for byte and
+// no cut line remains.
+BackupRun ExtendBackup(Recorder& recorder, Hike& hike, const std::string& path, const EarlierBackup& earlier,
+                       const BackupJob& job, int fd, off_t size) {
+    BackupRun run;
+    run.earlierKept = true;
+    run.from = earlier.cursor;
+    const std::string note = RollbackNotePath(path);
+    if (!WriteRollbackNote(recorder, note, earlier.size)) {
+        ::close(fd);
+        return run;
+    }
+    // Bytes past the earlier copy are not of a good run.
+    BackupWriter out{recorder, fd, (size == earlier.size || ::ftruncate(fd, earlier.size) == 0) &&
+                                       ::lseek(fd, earlier.size, SEEK_SET) == earlier.size};
+    PutRunLines(recorder, hike, out, earlier.cursor, job);
+    // No fsync: a killed program leaves the note either way, and a flush per
+    // run would make a log's conversion wait on the card.
+    struct stat info {};
+    out.ok = out.ok && ::fstat(fd, &info) == 0;
+    const bool cut = !out.ok && ::ftruncate(fd, earlier.size) == 0;
+    if (::close(fd) != 0 && out.ok) {
+        out.ok = false;  // the bytes may not all have reached the card
+        if (!RollBack(note)) run.noteLeft = note;
+        return run;
+    }
+    if (out.ok) MarkWritten(run, info);
+    if (out.ok || cut) {
+        ::unlink(note.c_str());
+    } else {
+        run.noteLeft = note;
+    }
+    return run;
+}
+
+// Writes one run of a backup: in place after the copy its last good run
+// left, or the whole file when there is none.
+BackupRun WriteBackupRun(Recorder& recorder, Hike& hike, const std::string& path, const EarlierBackup& earlier,
+                         const BackupJob& job) {
+    BackupRun run;
+    run.earlierKept = earlier.exists;
+    if (path.empty()) return run;
+    if (!earlier.noteLeft.empty() && !RollBack(earlier.noteLeft)) {
+        run.noteLeft = earlier.noteLeft;
+        return run;
+    }
+    if (earlier.exists) {
+        off_t size = 0;
+        const int fd = OpenEarlierBackup(path, earlier, size);
+        if (fd >= 0) return ExtendBackup(recorder, hike, path, earlier, job, fd, size);
+    }
+    return CreateBackup(recorder, hike, path, job);  // nothing of an earlier copy is left to keep
 }
 
 // Runs one job on the backup thread; backupLock is held on entry and exit,
@@ -429,11 +565,13 @@ void RunBackup(Recorder& recorder, Hike& hike, std::unique_lock<std::mutex>& loc
         const char* prefix = job.variant == BackupVariant::A ? "Bex10A" : "Bex10B";
         path = StorageFilePath(recorder.storageRoot, job.storageFolder.data(), HikeFileName(prefix, recorder.stamp, recorder.stampSequence));
     } else {
-        earlier = {true, state.device, state.inode, state.size, state.cursor};
+        earlier = {true, state.device, state.inode, state.size, state.cursor, {}};
     }
+    earlier.noteLeft = state.rollbackNote;
     lock.unlock();
     const BackupRun run = WriteBackupRun(recorder, hike, path, earlier, job);
     lock.lock();
+    state.rollbackNote = run.noteLeft;
     if (run.written) {
         state.path = path;
         state.onDisk = path;
@@ -621,7 +759,7 @@ CreateTrackResult CreateTrackFile(Recorder& recorder, Hike& hike, const Settings
     file.size = 0;
     TakeIdentity(file);
     file.nextCheck = std::chrono::steady_clock::now() + recorder.fileCheckInterval;
-    RemoveLeftoverBackups(FolderOf(file.path));
+    TidyAfterKilledRuns(FolderOf(file.path));
     if (recorder.writeBehindBytes > 0) file.backlog.reserve(recorder.writeBehindBytes + sizeof(TrackLineBuffer));
     AppendLocked(recorder, kTrackHeaderFirst);
     AppendLocked(recorder, kTrackHeaderSecond);
@@ -750,6 +888,7 @@ void DeleteHikeFiles(Recorder& recorder) {
     std::lock_guard guard(recorder.backupLock);
     for (BackupState& backup : recorder.backups) {
         if (!backup.onDisk.empty()) UnlinkIfSame(backup.onDisk, backup.device, backup.inode);
+        if (!backup.rollbackNote.empty()) ::unlink(backup.rollbackNote.c_str());
     }
 }
 

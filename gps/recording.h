@@ -56,9 +56,9 @@ inline constexpr std::string_view kTrackFileErrorText = "화일저장 오류";
 inline constexpr std::string_view kWriteErrorText =
     "화일저장 오류: 저장카드가 가득 찼거나 빠졌습니다. 기록은 메모리에 계속되며 다시 저장을 시도합니다.";
 // A backup run that could not be written: told once until a run of that
-// file succeeds again; %s is the backup file's name. A run goes to a
-// temporary file that replaces the backup only once whole, so an earlier
-// copy stays as it was.
+// file succeeds again; %s is the backup file's name. A run that fails cuts
+// the backup back to the copy the last good run left, which the second
+// text says.
 inline constexpr const char* kBackupWriteErrorFormat =
     "백업화일 저장 오류: %s\n저장카드가 가득 찼거나 빠졌습니다. 궤적화일이 다시 저장되면 백업을 다시 만듭니다.";
 inline constexpr const char* kBackupWriteErrorKeptFormat =
@@ -128,9 +128,10 @@ struct BackupState {
     BackupCursor cursor;  // backup thread (reader thread only before the first run)
     std::string path;     // host path; empty until a run of the file succeeded
     std::string onDisk;   // the file the last good run left on disk
-    dev_t device = 0;     // that file, as the run left it: a later run extends a copy of it only
+    dev_t device = 0;     // that file, as the run left it: a later run extends it in place only
     ino_t inode = 0;      // while its name still leads to it
     off_t size = 0;
+    std::string rollbackNote;  // a failed run could not cut the file back yet: the note that undoes it
     bool told = false;    // the user knows this file's runs fail
     BackupRetry retry = BackupRetry::None;
     bool trackFailedSinceRetry = false;  // the track file failed while a retry was on its way
@@ -206,8 +207,10 @@ inline constexpr int kMaxHikeFileSequence = 999;
 // then, unless the track file is already open, creates it in the storage
 // folder and writes the header. An existing file is never replaced: when
 // the name of that minute, or one of its backups, is taken, the next free
-// name of the minute is used. Temporaries that backup runs of an earlier,
-// killed run left in the folder are removed first. Window thread.
+// name of the minute is used. What backup runs of an earlier, killed run
+// left in the folder is undone: a first run's temporary is removed, and a
+// backup a run was extending is cut back to the copy noted before the run
+// began. Window thread.
 CreateTrackResult CreateTrackFile(Recorder& recorder, Hike& hike, const Settings& settings,
                                   const LocalTime& now);
 
