@@ -777,6 +777,9 @@ void RecordFix(Recorder& recorder, Hike& hike, GpsFix& fix, const Settings& sett
         if (written) AppendLocked(recorder, FormatTrackLine(fix, line));
         reachedCard = written && !recorder.file.failing;
     }
+    // Runs that failed before this line reached the card; one this fix
+    // starts and that fails at once waits for a later line.
+    const bool retriesDue = reachedCard && recorder.retriesArmed.load(std::memory_order_acquire) > 0;
     if (written) {
         hike.fixesSinceTouch.fetch_add(1, std::memory_order_relaxed);
         const std::uint32_t n = recorder.recordedFixCount.fetch_add(1, std::memory_order_relaxed) + 1;
@@ -792,9 +795,7 @@ void RecordFix(Recorder& recorder, Hike& hike, GpsFix& fix, const Settings& sett
         }
         if ((n + kBackupAOffset) % kBackupPeriod == 0) StartBackup(recorder, hike, settings, BackupVariant::A, false);
         if (n % kBackupPeriod == 0) StartBackup(recorder, hike, settings, BackupVariant::B, false);
-        if (reachedCard && recorder.retriesArmed.load(std::memory_order_acquire) > 0) {
-            StartRetries(recorder, hike, settings);
-        }
+        if (retriesDue) StartRetries(recorder, hike, settings);
     }
     fix.fixChanged = 1;
 }

@@ -2,7 +2,9 @@
 // files planted in it: every file ends on a whole line, a backup that was
 // whole stays whole, and no file the recorder did not make is written.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -84,6 +86,31 @@ struct CardReset {
 
 const fs::path kA = "Bex10A-200903122135.bxt";
 
+// Counts the bytes written to every descriptor but the track file's.
+struct CountingCard {
+    static inline std::atomic<int> trackFd{-1};
+    static inline std::atomic<long> otherBytes{0};
+    static ssize_t Write(int fd, const void* data, std::size_t size) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n > 0 && fd != trackFd.load()) otherBytes += n;
+        return n;
+    }
+};
+
+// Once armed, the first piece of lines written to a file other than the
+// track file gets half way to the card and the process is killed.
+struct KillingCard {
+    static inline std::atomic<int> trackFd{-1};
+    static inline std::atomic<bool> armed{false};
+    static ssize_t Write(int fd, const void* data, std::size_t size) {
+        if (armed.load() && fd != trackFd.load() && size >= 100) {
+            [[maybe_unused]] const ssize_t half = ::write(fd, data, size / 2);
+            ::kill(::getpid(), SIGKILL);
+        }
+        return ::write(fd, data, size);
+    }
+};
+
 }  // namespace
 
 // A card that takes only part of a write: what it took up to the last whole
@@ -131,8 +158,8 @@ TEST(NearlyFullCard, GatheredLinesThatDoNotFitLeaveWholeLines) {
 }
 
 // A run that fails, however far it got, leaves the backup's earlier copy
-// byte for byte and no temporary; the message says that copy is kept, and
-// the next run once the card takes writes again extends it.
+// byte for byte and nothing beside it; the message says that copy is kept,
+// and the next run once the card takes writes again extends it.
 TEST(NearlyFullCard, AFailedBackupRunKeepsTheEarlierCopy) {
     CardReset reset;
     for (const bool partly : {false, true}) {
@@ -146,7 +173,7 @@ TEST(NearlyFullCard, AFailedBackupRunKeepsTheEarlierCopy) {
         const std::string before = FileText(a);
         ASSERT_EQ(before, BackupText(rig, 61));
         if (partly) {
-            FaultyCard::spaceLeft = static_cast<long>(before.size()) + 300;  // the copy fits, the new lines do not
+            FaultyCard::spaceLeft = 300;  // the rollback note fits, the new lines do not
         } else {
             FaultyCard::full = true;
         }
@@ -171,21 +198,112 @@ TEST(NearlyFullCard, AFailedBackupRunKeepsTheEarlierCopy) {
     }
 }
 
-// A run killed half way leaves only its temporary: the next start removes
-// it, and leaves alone what is not one (or belongs to a running program).
-TEST(Backups, TemporariesOfAKilledRunAreRemovedAtTheNextStart) {
+// What killed runs left: a first run's temporary is removed and an
+// extended backup is cut back to the length its note gives. What is not
+// theirs, or belongs to a running program, stays.
+TEST(Backups, WhatKilledRunsLeftIsUndoneAtTheNextStart) {
     RecordingRig rig;
-    const std::string ours = "Bex10A-200901010000.bxt." + std::to_string(::getpid()) + ".0.tmp";
-    const std::vector<std::string> kept = {"Bex10A-200901010000.bxt", "Bex10B-x.bxt.1.0.tmp", ours,
-                                           "Bex10B-200901010000.bxt.tmp", "notes.99999999.0.tmp"};
-    for (const std::string& name : kept) std::ofstream(rig.root.path / name) << "t,1\n";
-    std::ofstream(rig.root.path / "Bex10A-200901010000.bxt.99999999.3.tmp") << "t,1\n";
-    std::ofstream(rig.root.path / "Bex10B-200901010000-2.bxt.99999998.0.tmp") << "t,1\n";
+    const fs::path& root = rig.root.path;
+    const std::string ourPid = std::to_string(::getpid());
+    const std::vector<std::string> kept = {"Bex10A-200901010000.bxt." + ourPid + ".0.tmp", "Bex10B-x.bxt.1.0.tmp",
+                                           "Bex10B-200901010000.bxt.tmp", "notes.99999999.0.tmp",
+                                           "notes.bxt.99999999.rollback", "Bex10B-200901010000.bxt.rollback"};
+    for (const std::string& name : kept) std::ofstream(root / name) << "1\n";
+    std::ofstream(root / "Bex10A-200901010000.bxt.99999999.3.tmp") << "t,1\n";
+    std::ofstream(root / "Bex10B-200901010000-2.bxt.99999998.0.tmp") << "t,1\n";
+    struct Backup {
+        std::string name, text, note, after;
+    };
+    const Backup backups[] = {
+        {"Bex10A-200901010000.bxt", "head\nt,1\nt,", "5\n", "head\n"},  // a killed run's lines go
+        {"Bex10A-200901010001.bxt", "head\nt,1\n", "5", "head\nt,1\n"},  // the note itself was cut: nothing ran yet
+        {"Bex10A-200901010002.bxt", "head\n", "9\n", "head\n"},            // shorter than noted: not that run's
+    };
+    for (const Backup& b : backups) {
+        std::ofstream(root / b.name) << b.text;
+        std::ofstream(root / (b.name + ".99999999.rollback")) << b.note;
+    }
+    std::ofstream(root / "Bex10B-200901010000.bxt") << "head\nt,1\n";
+    std::ofstream(root / ("Bex10B-200901010000.bxt." + ourPid + ".rollback")) << "5\n";  // a run going on
+
     rig.CreateFile();
     std::vector<std::string> expected = kept;
+    for (const Backup& b : backups) {
+        EXPECT_EQ(FileText(root / b.name), b.after) << b.name;
+        expected.push_back(b.name);
+    }
+    EXPECT_EQ(FileText(root / "Bex10B-200901010000.bxt"), "head\nt,1\n");
+    expected.push_back("Bex10B-200901010000.bxt");
+    expected.push_back("Bex10B-200901010000.bxt." + ourPid + ".rollback");
     expected.push_back("Vorneka-200903122135.bxt");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(FolderNames(rig.root.path), expected);
+    EXPECT_EQ(FolderNames(root), expected);
+}
+
+// kill -9 while a run extends a backup: at the next start what the run
+// appended, cut line and all, is taken off again.
+TEST(Backups, ARunKilledWhileExtendingABackupIsUndoneAtTheNextStart) {
+    std::string before;
+    {
+        RecordingRig earlier(10);
+        earlier.CreateFile();
+        RecordFixes(earlier, 1, 1819);
+        WaitForBackups(earlier.recorder);
+        before = FileText(earlier.root.path / kA);
+    }
+    RecordingRig rig(10);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rig.recorder.writeBytes = KillingCard::Write;
+        rig.CreateFile();
+        KillingCard::trackFd = rig.recorder.file.fd;
+        RecordFixes(rig, 1, 1819);
+        WaitForBackups(rig.recorder);
+        KillingCard::armed = true;
+        RecordFixes(rig, 1820, 1820);  // A's second run
+        WaitForBackups(rig.recorder);
+        ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+    const fs::path a = rig.root.path / kA;
+    const fs::path note = rig.root.path / (kA.string() + "." + std::to_string(child) + ".rollback");
+    const std::string killed = FileText(a);
+    ASSERT_GT(killed.size(), before.size());
+    EXPECT_EQ(killed.compare(0, before.size(), before), 0);
+    EXPECT_FALSE(EndsOnAWholeLine(killed));
+    EXPECT_EQ(FileText(note), std::to_string(before.size()) + "\n");
+
+    rig.CreateFile();  // the next start
+    EXPECT_EQ(FileText(a), before);
+    EXPECT_FALSE(fs::exists(note));
+}
+
+// A later run writes only what came since the run before it, however long
+// the hike already is: its bytes are what the file grew by and the note.
+TEST(Backups, ARunWritesOnlyWhatIsNewSinceTheLastOne) {
+    RecordingRig rig(10);
+    rig.recorder.writeBytes = CountingCard::Write;
+    rig.CreateFile();
+    CountingCard::trackFd = rig.recorder.file.fd;
+    const fs::path a = rig.root.path / kA;
+    RecordFixes(rig, 1, 610);
+    WaitForBackups(rig.recorder);
+    for (int n = 1820; n <= 6660; n += 1210) {  // A's later runs
+        SCOPED_TRACE(n);
+        RecordFixes(rig, n - 1209, n - 1);
+        WaitForBackups(rig.recorder);
+        const std::uintmax_t size = fs::file_size(a);
+        const long written = CountingCard::otherBytes;
+        RecordFixes(rig, n, n);
+        WaitForBackups(rig.recorder);
+        const std::uintmax_t grown = fs::file_size(a) - size;
+        EXPECT_GE(grown, 121u * 40u);  // 121 new TrackPoints
+        EXPECT_LE(static_cast<std::uintmax_t>(CountingCard::otherBytes - written), grown + 32);
+    }
+    EXPECT_EQ(FileText(a), BackupText(rig, StoreCount(rig.hike.stores.trackPoints)));
 }
 
 // Links planted in the storage folder: neither the track file nor a backup
