@@ -103,10 +103,21 @@ bool IsGnssTalker(char a, char b) {
            (a == 'B' && b == 'D');
 }
 
-// `kind` after a GNSS talker anywhere in a text without NUL.
+// `kind` (three letters) after a GNSS talker anywhere in a text without NUL.
+// The search runs on the kind's last letter, which a line holds seldom ("A"
+// and "C" against the "G" of every talker), from where a talker could
+// precede it.
 bool HoldsSentence(std::string_view line, std::string_view kind) {
-    for (std::size_t at = line.find(kind); at != std::string_view::npos; at = line.find(kind, at + 1)) {
-        if (at >= 2 && IsGnssTalker(line[at - 2], line[at - 1])) return true;
+    constexpr std::size_t kLast = 4;  // two talker letters, then the kind's first two
+    if (line.size() <= kLast) return false;
+    const char* const start = line.data();
+    const char* const end = start + line.size();
+    for (const char* at = start + kLast; at < end;) {
+        const void* found = std::memchr(at, kind[2], static_cast<std::size_t>(end - at));
+        if (found == nullptr) return false;
+        const char* last = static_cast<const char*>(found);
+        if (last[-2] == kind[0] && last[-1] == kind[1] && IsGnssTalker(last[-4], last[-3])) return true;
+        at = last + 1;
     }
     return false;
 }
