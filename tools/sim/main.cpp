@@ -51,7 +51,7 @@ ProgramSpec Spec() {
         {{"sentences"}, "LIST", "보낼 문장 (기본: GGA,GSA,GSV,RMC)"},
         {{"start"}, "TIME", "첫 위치의 UTC 시각 \"YYYY-MM-DD HH:MM:SS\" (기본: 궤적의 시각, 없으면 지금)"},
         {{"pty"}, "DIR", "가상 단말을 만들어 DIR/COM1: 로 연결하고 그리로 보냄"},
-        {{"port"}, "NAME", "--pty 의 연결 이름 (COM1: .. COM9:, 기본: COM1:)"},
+        {{"port"}, "NAME", "연결 이름, --pty 와 함께 씀 (COM1: .. COM9:, 기본: COM1:)"},
         {{"drain-timeout"}, "S", "끝난 뒤 읽는 쪽이 다 읽기를 기다리는 초 (기본: 30). 가상 단말을 이만큼\n"
                                  "아무도 읽지 않으면 읽는 쪽이 없는 것으로 보고 끝냅니다."},
     };
