@@ -199,10 +199,11 @@ public:
         }
         const QString q = ToQString(text);
         const DrawFont& f = DrawFontFor(s.font);
-        // Nothing bounds the glyphs of a text that is not stamped: its band
-        // of rows across the whole surface.
-        const int band = 2 * (std::max(8, s.font.pixelHeight) + 2);
-        Draw(Reach(-kFar, std::int64_t{at.y} - band, kFar, std::int64_t{at.y} + cell + band, 0), [&](QPainter& p) {
+        Bounds reach;
+        if (opaque) reach.AddBox(at.x, at.y, std::int64_t{at.x} + entry.advance, std::int64_t{at.y} + cell);
+        reach.AddBox(std::int64_t{at.x} + entry.reach.left, std::int64_t{at.y} + entry.reach.top,
+                     std::int64_t{at.x} + entry.reach.right, std::int64_t{at.y} + entry.reach.bottom);
+        Draw(reach.Box(), [&](QPainter& p) {
             std::lock_guard fonts(FontLock());
             p.setFont(f.font);
             if (s.bkMode == BkMode::Opaque) {

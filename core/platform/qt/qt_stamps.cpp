@@ -109,7 +109,16 @@ TextEntry TextCache::Find(std::u16string_view text, const Font& font, bool withG
         order_.splice(order_.begin(), order_, it->second);
     } else {
         TextEntry entry;
-        entry.advance = QFontMetrics(DrawFontFor(font).font).horizontalAdvance(ToQString(text));
+        const DrawFont& f = DrawFontFor(font);
+        const QFontMetrics metrics(f.font);
+        const QString q = ToQString(text);
+        entry.advance = metrics.horizontalAdvance(q);
+        // The glyphs' boxes round the baseline, with a margin for hinting:
+        // what a repaint must show of a text drawn by QPainter.
+        const QRect box = metrics.boundingRect(q);
+        const int base = BaselineOffset(font, f), margin = 2;
+        entry.reach = {box.left() - margin, base + box.top() - margin, box.right() + 1 + margin,
+                       base + box.bottom() + 1 + margin};
         order_.emplace_front(std::move(key), std::move(entry));
         it = index_.emplace(order_.front().first, order_.begin()).first;
         if (order_.size() > kCapacity) {

@@ -75,6 +75,7 @@ struct TextGlyphs {
 };
 struct TextEntry {
     int advance = 0;                            // px, the cell width
+    Rect reach;                                 // px, what drawing it may set, relative to the cell's top-left
     std::shared_ptr<const TextGlyphs> glyphs;   // made when drawn a second time
     bool drawn = false;                         // drawn once, by QPainter
 };
