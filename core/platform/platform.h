@@ -32,7 +32,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -352,13 +351,7 @@ inline void LineTo(DeviceContext* dc, int x, int y) {
 inline void FillRect(DeviceContext* dc, const Rect& rect, const Brush& brush) {
     if (!dc || !brush) return;
     Brush& kept = dc->batchBrush;
-    // id and colour side by side, compared at once: most fills of a paint
-    // come in runs with one brush.
-    std::uint64_t keptKey, brushKey;
-    static_assert(offsetof(Brush, color) == sizeof(Brush::id));
-    std::memcpy(&keptKey, &kept, sizeof keptKey);
-    std::memcpy(&brushKey, &brush, sizeof brushKey);
-    if (keptKey != brushKey || brush.hollow != kept.hollow) {
+    if (brush.id != kept.id || brush.color != kept.color || brush.hollow != kept.hollow) {
         if (dc->batchSize > 0) GdiFlush(dc);
         kept = brush;
     }
