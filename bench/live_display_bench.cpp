@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr int kW = 240, kH = 268;  // the handheld's client area, px
+constexpr int kW = kHandheldClientWidth, kH = kHandheldClientHeight;
 constexpr int kStatusLineY = kH - 14;
 
 struct LiveScene {

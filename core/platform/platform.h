@@ -206,12 +206,19 @@ using DialogProc = std::function<bool(WindowHandle, const Message&)>;
 
 // ------------------------------------------------------- windows, paint
 
+// The handheld's client area, which the screens are laid out for, and the
+// height the window gives up for the soft-key bar below it.
+inline constexpr int kHandheldClientWidth = 240;   // px
+inline constexpr int kHandheldClientHeight = 268;  // px
+inline constexpr int kSoftKeyBarHeight = 26;       // px
+
 struct WindowShape {
     std::u16string className;
     std::u16string title;
     WindowProc proc;
-    int clientWidth = 240;   // default logical client size
-    int clientHeight = 294;  // before the window shortens itself above its menu bar
+    int clientWidth = kHandheldClientWidth;  // default logical client size
+    // before the window shortens itself above its menu bar
+    int clientHeight = kHandheldClientHeight + kSoftKeyBarHeight;
 };
 
 // Creates the main window: sends Create to `shape.proc` (which may call
@@ -446,8 +453,6 @@ struct MenuBarShape {
     std::u16string rightText;   // the right soft key, sends `rightCommand`
     int rightCommand = 0;
 };
-// The height the window gives up for the soft-key bar below its client area.
-inline constexpr int kSoftKeyBarHeight = 26;  // px
 // Creates the soft-key bar. False when it cannot be made.
 bool CreateMenuBar(WindowHandle window, const MenuBarShape& shape);
 
