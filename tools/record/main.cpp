@@ -150,7 +150,7 @@ int main(int argc, char** argv) {
     std::string folder = ".";
     std::string input = "-";
     std::string programFolder = ExecutableFolder();
-    long interval = -1, baud = 4800, gpsdPort = 2947;
+    long interval = -1, baud = 4800, gpsdPort = kGpsdPort;
     bool reconnect = true, haveInput = false, haveClock = false;
     LocalTime clock{};
     for (int i = 1; i < argc; ++i) {
