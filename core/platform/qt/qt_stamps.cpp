@@ -1,7 +1,6 @@
 #include "core/platform/qt/qt_stamps.h"
 
 #include <QFontMetrics>
-#include <QRawFont>
 
 #include <algorithm>
 #include <map>
