@@ -251,6 +251,7 @@ TEST(QtWindow, HeldDrawingIsShownOnceItsBurstIsDrawn) {
 TEST(QtDialogs, TemplatesOpenWithTheirControlsAndScreenshots) {
     WindowHandle window = TheWindow();
     const std::filesystem::path shots = std::filesystem::path(VORNEKA_BINARY_DIR) / "screenshots";
+    std::filesystem::remove_all(shots);  // a screenshot never replaces a file
     std::filesystem::create_directories(shots);
     ASSERT_TRUE(QtScreenshot(QString::fromStdString((shots / "main-window.png").string())));
     for (const DialogTemplate& t : AllDialogTemplates()) {

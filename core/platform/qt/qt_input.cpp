@@ -1,6 +1,9 @@
 // Input as a user would give it, for the scripted mode and GUI tests:
 // stylus, keys and the controls of the open dialog; and screenshots.
+#include <unistd.h>
+
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -8,7 +11,11 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "core/platform/qt/qt_backend.h"
+#include "core/safe_file.h"
 #include "core/platform/qt/qt_platform.h"
 
 using namespace qtbackend;
@@ -17,7 +24,24 @@ bool QtScreenshot(const QString& path) {
     QWidget* frame = QtMainFrame();
     if (!frame) return false;
     QApplication::processEvents();
-    return frame->grab().save(path, "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !frame->grab().save(&buffer, "PNG")) return false;
+    // A new file only: a name that is taken (a link, someone's file) is
+    // refused rather than written through or replaced.
+    const std::filesystem::path file = path.toStdString();
+    const int fd = CreateNewFile(file);
+    if (fd < 0) return false;
+    bool written = true;
+    for (qsizetype done = 0; written && done < png.size();) {
+        const ssize_t n = ::write(fd, png.constData() + done, static_cast<std::size_t>(png.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += n;
+    }
+    written = ::close(fd) == 0 && written;
+    if (!written) ::unlink(file.c_str());
+    return written;
 }
 
 void QtSimulateStylus(MessageKind kind, int x, int y) {
