@@ -84,6 +84,16 @@ void QtSimulateKey(int qtKey) {
 }
 
 namespace {
+// A left-button press and release at `at` (px of `target`).
+void ClickAt(QWidget* target, QPoint at) {
+    const QPointF local(at);
+    const QPointF global(target->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
 QWidget* FindControl(WindowHandle dialog, int id, ControlKind& kind, std::string& error) {
     if (!dialog || !gQt) {
         error = "no dialog is open";
@@ -104,8 +114,16 @@ bool QtSelectItem(WindowHandle dialog, int id, int index, std::string& error) {
             error = "list " + std::to_string(id) + " has no entry " + std::to_string(index);
             return false;
         }
-        if (list->selectionMode() == QAbstractItemView::NoSelection) return true;  // a tap changes nothing
-        list->setCurrentRow(index);  // notifies as a tap would
+        // A tap on the line, as a user's: pressed and released where the
+        // list shows it, so the choice arrives by the path a mouse takes.
+        QListWidgetItem* item = list->item(index);
+        list->scrollToItem(item);
+        const QRect rect = list->visualItemRect(item);
+        if (!list->isVisible() || rect.isEmpty() || !list->viewport()->rect().contains(rect.center())) {
+            error = "list " + std::to_string(id) + " does not show entry " + std::to_string(index);
+            return false;
+        }
+        ClickAt(list->viewport(), rect.center());
         return true;
     }
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {
