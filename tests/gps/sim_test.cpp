@@ -5,8 +5,8 @@
 #include "core/text.h"
 #include "gps/line_assembler.h"
 #include "gps/nmea.h"
-#include "gps/sim/nmea_synth.h"
-#include "gps/sim/sim_route.h"
+#include "sim/nmea_synth.h"
+#include "sim/sim_route.h"
 #include "map/maker/gpx_track.h"
 
 namespace {

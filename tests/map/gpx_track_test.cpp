@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/cp949.h"
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 #include "gps/past_track.h"
 #include "gps/track_format.h"
 #include "support/past_stores.h"

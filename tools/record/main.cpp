@@ -43,7 +43,7 @@ ProgramSpec Spec() {
                             "(기본: 화일 입력은 첫 위치의 시각, 그 밖에는 지금 시각)"},
         {{"baud"}, "N", "통신포트 속도 (4800, 9600, 19200, 38400; 기본: 4800)"},
         {{"program-folder"}, "DIR", "COMn: 연결을 찾는 폴더 (기본: vorneka 의 프로그램 폴더)"},
-        {{"gpsd-port"}, "N", "GPSD:의 gpsd 포트 (기본: 2947)"},
+        {{"gpsd-port"}, "N", "GPSD:의 gpsd 포트 (기본: " + std::to_string(kGpsdPort) + ")"},
         {{"no-reconnect"}, "", "통신포트가 끊기면 기다리지 않고 끝냄"},
     };
     spec.tail =
@@ -84,11 +84,6 @@ bool ParseClock(std::string_view text, LocalTime& clock) {
 class CountingSource final : public ByteSource {
 public:
     CountingSource(ByteSource& inner, ProgressLine& progress) : inner_(inner), progress_(progress) {}
-    ReadResult Read(std::uint8_t& byte) override {
-        const ReadResult result = inner_.Read(byte);
-        if (result == ReadResult::Byte) Count(1);
-        return result;
-    }
     ReadResult Peek(std::span<const std::uint8_t>& bytes) override { return inner_.Peek(bytes); }
     void Consume(std::size_t count) override {
         inner_.Consume(count);
@@ -126,7 +121,7 @@ bool FirstFixTime(const std::string& path, LocalTime& clock) {
         found = ParseClock(text, clock);
     };
     ReaderLoop loop;
-    RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
+    RunReaderLoop(*source, loop, env, running, LineRest::None);
     ReleaseStores(hike.stores);
     return found;
 }
@@ -151,6 +146,12 @@ int Refuse(const char* what, std::string_view value) {
     return kUsageStatus;
 }
 
+// What was read and why the rest was rejected, on standard error: a log
+// that gives nothing says why.
+void PrintReceivedCounts(const ReceivedCounts& counts) {
+    std::fprintf(stderr, "vorneka-record: %s", FormatReceivedCounts(counts).c_str());
+}
+
 bool IsPortName(std::string_view input) {
     return input == "GPSD:" || (input.size() == 5 && input.substr(0, 3) == "COM" && input[4] == ':');
 }
@@ -161,7 +162,7 @@ int main(int argc, char** argv) {
     std::string folder = ".";
     std::string input = "-";
     std::string programFolder = ProgramFolderPath(SelfPath(), ProcessFolderEnvironment()).string();
-    long interval = -1, baud = 4800, gpsdPort = 2947;
+    long interval = -1, baud = 4800, gpsdPort = kGpsdPort;
     bool reconnect = true, haveClock = false;
     LocalTime clock{};
     const ProgramSpec spec = Spec();
@@ -276,12 +277,13 @@ int main(int argc, char** argv) {
 
     ReaderLoop loop;
     ReaderEnv env{hike, shared, &recorder, {}};
-    RunReaderLoop(counted, loop, env, gRunning, isPort ? std::chrono::milliseconds(1) : std::chrono::milliseconds(0));
+    RunReaderLoop(counted, loop, env, gRunning, isPort ? LineRest::Yield : LineRest::None);
     gSource.store(nullptr);
     progress.Done();
 
     const bool complete = CloseTrackFile(recorder, true);
     FinishRecorder(recorder);
+    PrintReceivedCounts(loop.counts);
     if (RecordedFixCount(recorder) == 0) {
         // Only the header and the end line: a file nobody could use.
         ::unlink(recorder.file.path.c_str());
