@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "map/maker/gpx.h"
-#include "map/maker/gpx_track.h"
+#include "gpx/gpx.h"
+#include "gpx/gpx_track.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "gpx/gpx.h"
 #include "map/maker/calibration.h"
-#include "map/maker/gpx.h"
 #include "map/maker/map_writer.h"
 #include "map/maker/mark_csv.h"
 

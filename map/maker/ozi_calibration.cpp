@@ -4,8 +4,8 @@
 #include <map>
 #include <string_view>
 
+#include "core/import_text.h"
 #include "core/text.h"
-#include "map/maker/import_text.h"
 
 namespace {
 

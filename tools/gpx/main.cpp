@@ -25,8 +25,8 @@
 #include "common/cli.h"
 #include "core/os_error.h"
 #include "gps/track_format.h"
-#include "map/maker/gpx.h"
-#include "map/maker/gpx_track.h"
+#include "gpx/gpx.h"
+#include "gpx/gpx_track.h"
 
 namespace {
 

@@ -31,10 +31,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/import_text.h"
 #include "core/text.h"
+#include "gpx/gpx.h"
 #include "map/maker/calibration.h"
-#include "map/maker/gpx.h"
-#include "map/maker/import_text.h"
 #include "map/maker/map_build.h"
 #include "map/maker/map_report.h"
 #include "map/maker/map_writer.h"

@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "map/maker/gpx.h"
+#include "gpx/gpx.h"
 
 constexpr std::string_view kNoDate = "0000-00-00";
 constexpr std::string_view kNoTime = "00:00:00";

@@ -1,4 +1,4 @@
-#include "map/maker/gpx.h"
+#include "gpx/gpx.h"
 
 // Debian's Expat is built with DTD support, whose entity-amplification
 // limits are declared only under this name.
@@ -15,10 +15,10 @@
 
 #include "core/calendar.h"
 #include "core/cp949.h"
+#include "core/import_text.h"
 #include "core/os_error.h"
 #include "core/text.h"
 #include "gps/sim/nmea_synth.h"
-#include "map/maker/import_text.h"
 
 namespace {
 

@@ -1,15 +1,15 @@
-#include "map/maker/gpx_track.h"
+#include "gpx/gpx_track.h"
 
 #include <cmath>
 #include <cstring>
 
 #include "core/calendar.h"
 #include "core/cp949.h"
+#include "core/import_text.h"
 #include "core/text.h"
 #include "gps/nmea.h"
 #include "gps/sim/nmea_synth.h"
 #include "gps/track_format.h"
-#include "map/maker/import_text.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "map/maker/gpx_track.h"
+#include "gpx/gpx_track.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/cp949.h"
-#include "gps/sim/nmea_synth.h"
 #include "gps/past_track.h"
+#include "gps/sim/nmea_synth.h"
 #include "gps/track_format.h"
 #include "support/past_stores.h"
 
