@@ -112,7 +112,8 @@ TEST(ToolArguments, HelpAndRefusals) {
     const Case cases[] = {
         {{record, "--help"}, 0, "사용법: vorneka-record"},
         {{sim, "--help"}, 0, "사용법: vorneka-sim"},
-        {{record, "--interval", "0"}, 2, "--interval"},
+        {{record, "--version"}, 0, "vorneka-record 1.63\n"},
+        {{record, "--interval=0"}, 2, "--interval"},
         {{record, "--clock", "2009-13-01 00:00:00"}, 2, "--clock"},
         {{record, "--folder", (dir.path / "missing").string()}, 2, "폴더가 없습니다"},
         {{record, "--bogus"}, 2, "알 수 없는 옵션"},

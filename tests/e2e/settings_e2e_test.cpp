@@ -28,10 +28,11 @@ TEST(OptionsE2E, UnknownOptionsAreRefusedWithTheUsageText) {
         {"--help", 0, "사용법: vorneka", ""},
         {"-h", 0, "사용법: vorneka", ""},
         {"--version", 0, "VornekaA v1.63\n", ""},
-        {"--bogus", 2, "", "vorneka: 알 수 없는 선택사항입니다: --bogus\n사용법: vorneka"},
-        {"-platform offscreen stray", 2, "", "vorneka: 알 수 없는 선택사항입니다: stray\n사용법: vorneka"},
-        {"--root", 2, "", "vorneka: --root 다음에 값이 필요합니다\n사용법: vorneka"},
-        {"--scale 9 --help", 2, "", "vorneka: --scale 값은 0.5에서 8 사이의 수라야 합니다\n"},
+        {"--bogus", 2, "", "vorneka: 알 수 없는 옵션입니다: --bogus\n(도움말: vorneka --help)\n"},
+        {"-platform offscreen stray", 2, "", "vorneka: 알 수 없는 인자입니다: stray\n"},
+        {"--root", 2, "", "vorneka: --root 다음에 값이 필요합니다\n"},
+        {"--scale 9", 2, "", "vorneka: --scale 값은 0.5에서 8 사이의 수라야 합니다\n"},
+        {"--scale=0.4", 2, "", "vorneka: --scale 값은 0.5에서 8 사이의 수라야 합니다\n"},
         {"--script /nonexistent/script.txt", 2, "", "vorneka: 스크립트를 읽을 수 없습니다: /nonexistent/script.txt\n"},
     };
     for (const Case& c : kCases) {

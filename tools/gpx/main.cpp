@@ -21,9 +21,11 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "common/cli.h"
 #include "core/os_error.h"
+#include "core/platform/command_line.h"
 #include "gps/track_format.h"
 #include "gpx/gpx.h"
 #include "gpx/gpx_track.h"
@@ -31,21 +33,28 @@
 namespace {
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = kUsageStatus;
 constexpr std::size_t kChunkBytes = 256u << 10;
 constexpr std::size_t kFlushBytes = 256u << 10;
 
-const char kUsage[] =
-    "사용법:\n"
-    "  vorneka-gpx export 트랙.bxt [-o 출력.gpx]\n"
-    "  vorneka-gpx import 입력.gpx [-o 출력.bxt]\n"
-    "\n"
-    "export  트랙 파일(또는 백업 파일)을 GPX 1.1로 씁니다: 't' 줄마다 트랙점 하나(시각은 UTC),\n"
-    "        'p' 줄마다 웨이포인트 하나. 손상된 줄은 건너뛰고 그 수를 알려 줍니다.\n"
-    "import  GPX의 트랙, 경로, 웨이포인트를 Vorneka가 지난 트랙으로 읽는 트랙 파일로 씁니다\n"
-    "        (시각은 현지 시각 UTC+9, 이름은 CP949).\n"
-    "  -o, --output 파일   출력 파일 (기본: 입력 파일 이름에 .gpx 또는 .bxt)\n"
-    "  -h, --help          이 도움말\n";
+ProgramSpec Spec() {
+    ProgramSpec spec;
+    spec.name = "vorneka-gpx";
+    spec.version = "vorneka-gpx " VORNEKA_VERSION;
+    spec.head =
+        "사용법:\n"
+        "  vorneka-gpx export 트랙.bxt [-o 출력.gpx]\n"
+        "  vorneka-gpx import 입력.gpx [-o 출력.bxt]\n"
+        "\n"
+        "export  트랙 파일(또는 백업 파일)을 GPX 1.1로 씁니다: 't' 줄마다 트랙점 하나(시각은 UTC),\n"
+        "        'p' 줄마다 웨이포인트 하나. 손상된 줄은 건너뛰고 그 수를 알려 줍니다.\n"
+        "import  GPX의 트랙, 경로, 웨이포인트를 Vorneka가 지난 트랙으로 읽는 트랙 파일로 씁니다\n"
+        "        (시각은 현지 시각 UTC+9, 이름은 CP949).\n";
+    spec.options = {
+        {{"o", "output"}, "파일", "출력 파일 (기본: 입력 파일 이름에 .gpx 또는 .bxt)"},
+    };
+    return spec;
+}
 
 void Error(const std::string& text) { std::fprintf(stderr, "vorneka-gpx: %s\n", text.c_str()); }
 
@@ -202,29 +211,26 @@ int Import(const std::filesystem::path& input, const std::filesystem::path& outp
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string command, input, output;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "-o" || arg == "--output") {
-            if (i + 1 >= argc || !output.empty()) {
-                Error(std::string(arg) + " 뒤에 출력 파일이 하나 있어야 합니다.");
-                return kExitUsage;
-            }
-            output = argv[++i];
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            Error("알 수 없는 옵션 " + std::string(arg) + " (도움말: vorneka-gpx --help)");
-            return kExitUsage;
-        } else if (command.empty()) {
-            command = arg;
-        } else if (input.empty()) {
-            input = arg;
-        } else {
-            Error("입력 파일은 하나만 씁니다: " + std::string(arg));
-            return kExitUsage;
-        }
+    const ProgramSpec spec = Spec();
+    ParsedCommandLine given;
+    switch (ParseCommandLine(spec, argc, argv, given)) {
+    case ParseOutcome::Run: break;
+    case ParseOutcome::Wrong: return kExitUsage;
+    case ParseOutcome::Help:
+    case ParseOutcome::Version: return 0;
+    }
+    const std::vector<std::string> outputs = given.Values("output");
+    if (outputs.size() > 1 || (outputs.size() == 1 && outputs[0].empty())) {
+        Error("-o 뒤에 출력 파일이 하나 있어야 합니다.");
+        return kExitUsage;
+    }
+    const std::string output = outputs.empty() ? std::string() : outputs.front();
+    const std::vector<std::string>& words = given.Arguments();
+    const std::string command = words.empty() ? std::string() : words[0];
+    const std::string input = words.size() > 1 ? words[1] : std::string();
+    if (words.size() > 2) {
+        Error("입력 파일은 하나만 씁니다: " + words[2]);
+        return kExitUsage;
     }
     if (command != "export" && command != "import") {
         Error(command.empty() ? "export 또는 import를 써야 합니다 (도움말: vorneka-gpx --help)"

@@ -32,6 +32,7 @@
 #include <unistd.h>
 
 #include "core/import_text.h"
+#include "core/platform/command_line.h"
 #include "core/text.h"
 #include "gpx/gpx.h"
 #include "map/maker/calibration.h"
@@ -46,32 +47,41 @@
 namespace {
 
 constexpr int kExitFailed = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitUsage = kUsageStatus;
 
-const char kUsage[] =
-    "사용법:\n"
-    "  vorneka-mkmap --image 그림 --ref1 X,Y,경도,위도 --ref2 X,Y,경도,위도 [선택] -o 지도.bex\n"
-    "  vorneka-mkmap --ozi 보정.map [--image 그림] [선택] -o 지도.bex\n"
-    "  vorneka-mkmap --info 지도.bex\n"
-    "\n"
-    "지도 그림과 두 기준점으로 Vorneka 지도 파일(.bex)을 만듭니다.\n"
-    "  --image 파일        지도 그림 (PNG, JPEG, BMP, TIFF 등). 파일 안에는 BMP로 들어갑니다\n"
-    "                      (기본 24비트, --colors 256이면 8비트).\n"
-    "  --ref1 X,Y,경도,위도  기준점 1: 그림의 픽셀 x, y (왼쪽 위가 0, 0)와 그곳의 경도, 위도(십진 도)\n"
-    "  --ref2 X,Y,경도,위도  기준점 2 (기준점 1과 x, y, 경도, 위도가 모두 달라야 합니다)\n"
-    "  --ozi 파일          OziExplorer 보정 파일(.map)의 기준점을 씁니다. --image가 없으면\n"
-    "                      보정 파일에 적힌 그림을 보정 파일 옆에서 찾습니다.\n"
-    "  --marks 파일        지명 목록 CSV: 한 줄에 이름,경도,위도 (UTF-8)\n"
-    "  --gpx 파일          GPX의 트랙과 경로를 등산로로 넣습니다 (여러 번 쓸 수 있음).\n"
-    "                      트랙/경로마다 등산로 번호 하나, 이름 있는 점은 이름 있는 꼭짓점이 됩니다.\n"
-    "  --gpx-only tracks|routes  GPX에서 트랙만 또는 경로만 씁니다.\n"
-    "  --no-waypoint-marks GPX의 웨이포인트(wpt)를 지명으로 넣지 않습니다 (기본: 이름 있는 wpt는 지명).\n"
-    "  --colors 256        그림을 256색 팔레트의 8비트 BMP로 넣습니다 (24비트의 약 1/3 크기).\n"
-    "  -o, --output 파일   만들 지도 파일\n"
-    "  --info 파일         지도 파일에 무엇이 들어 있는지, 손상되었으면 무엇이 잘못인지 보여줍니다.\n"
-    "  -h, --help          이 도움말\n"
-    "\n"
-    "이름은 UTF-8로 읽어 지도 파일에는 CP949로 씁니다.\n";
+ProgramSpec Spec() {
+    ProgramSpec spec;
+    spec.name = "vorneka-mkmap";
+    spec.version = "vorneka-mkmap " VORNEKA_VERSION;
+    spec.head =
+        "사용법:\n"
+        "  vorneka-mkmap --image 그림 --ref1 X,Y,경도,위도 --ref2 X,Y,경도,위도 [선택] -o 지도.bex\n"
+        "  vorneka-mkmap --ozi 보정.map [--image 그림] [선택] -o 지도.bex\n"
+        "  vorneka-mkmap --info 지도.bex\n"
+        "\n"
+        "지도 그림과 두 기준점으로 Vorneka 지도 파일(.bex)을 만듭니다.\n";
+    spec.options = {
+        {{"image"}, "파일", "지도 그림 (PNG, JPEG, BMP, TIFF 등). 파일 안에는 BMP로 들어갑니다\n"
+                            "(기본 24비트, --colors 256이면 8비트)."},
+        {{"ref1"}, "X,Y,경도,위도", "기준점 1: 그림의 픽셀 x, y (왼쪽 위가 0, 0)와 그곳의 경도, 위도(십진 도)"},
+        {{"ref2"}, "X,Y,경도,위도", "기준점 2 (기준점 1과 x, y, 경도, 위도가 모두 달라야 합니다)"},
+        {{"ozi"}, "파일", "OziExplorer 보정 파일(.map)의 기준점을 씁니다. --image가 없으면\n"
+                          "보정 파일에 적힌 그림을 보정 파일 옆에서 찾습니다."},
+        {{"marks"}, "파일", "지명 목록 CSV: 한 줄에 이름,경도,위도 (UTF-8)"},
+        {{"gpx"}, "파일", "GPX의 트랙과 경로를 등산로로 넣습니다 (여러 번 쓸 수 있음).\n"
+                          "트랙/경로마다 등산로 번호 하나, 이름 있는 점은 이름 있는 꼭짓점이 됩니다."},
+        {{"gpx-only"}, "tracks|routes", "GPX에서 트랙만 또는 경로만 씁니다."},
+        {{"no-waypoint-marks"}, "", "GPX의 웨이포인트(wpt)를 지명으로 넣지 않습니다 (기본: 이름 있는 wpt는 지명)."},
+        {{"waypoint-marks"}, "", "", true},  // the default now; still accepted
+        {{"colors"}, "256", "그림을 256색 팔레트의 8비트 BMP로 넣습니다 (24비트의 약 1/3 크기)."},
+        {{"o", "output"}, "파일", "만들 지도 파일"},
+        {{"info"}, "파일", "지도 파일에 무엇이 들어 있는지, 손상되었으면 무엇이 잘못인지 보여줍니다."},
+    };
+    spec.tail =
+        "\n"
+        "이름은 UTF-8로 읽어 지도 파일에는 CP949로 씁니다.\n";
+    return spec;
+}
 
 // From this size on, the maker says how large the map file is against its picture.
 constexpr std::size_t kLargeMapFileBytes = 16u << 20;
@@ -170,64 +180,50 @@ struct Options {
 
 // Returns -1 to go on, otherwise the exit status.
 int ParseArguments(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) {
-                Error(arg + " 뒤에 값이 있어야 합니다.");
-                return false;
-            }
-            into = argv[++i];
-            return true;
-        };
-        std::string v;
-        if (arg == "-h" || arg == "--help") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--image") {
-            if (!value(o.image)) return kExitUsage;
-        } else if (arg == "--ozi") {
-            if (!value(o.ozi)) return kExitUsage;
-        } else if (arg == "--marks") {
-            if (!value(o.marks)) return kExitUsage;
-        } else if (arg == "--gpx") {
-            if (!value(v)) return kExitUsage;
-            o.gpx.push_back(v);
-        } else if (arg == "--gpx-only") {
-            if (!value(v)) return kExitUsage;
-            if (v != "tracks" && v != "routes") {
-                Error("--gpx-only 에는 tracks 또는 routes를 씁니다.");
-                return kExitUsage;
-            }
-            o.useTracks = v == "tracks";
-            o.useRoutes = v == "routes";
-        } else if (arg == "--waypoint-marks") {  // the default now; still accepted
-            o.waypointMarks = true;
-        } else if (arg == "--no-waypoint-marks") {
-            o.waypointMarks = false;
-        } else if (arg == "--colors") {
-            if (!value(v)) return kExitUsage;
-            if (v != "256" && v != "24bit") {
-                Error("--colors 에는 256 (8비트 팔레트) 또는 24bit를 씁니다.");
-                return kExitUsage;
-            }
-            o.palette = v == "256";
-        } else if (arg == "--ref1" || arg == "--ref2") {
-            if (!value(v)) return kExitUsage;
-            auto ref = ParseReference(v, arg == "--ref1" ? "기준점 1" : "기준점 2");
-            if (!ref) {
-                Error(arg + " \"" + v + "\": X,Y,경도,위도 꼴이어야 합니다 (예: 120,80,127.0125,37.6540).");
-                return kExitUsage;
-            }
-            (arg == "--ref1" ? o.ref1 : o.ref2) = ref;
-        } else if (arg == "-o" || arg == "--output") {
-            if (!value(o.output)) return kExitUsage;
-        } else if (arg == "--info") {
-            if (!value(o.info)) return kExitUsage;
-        } else {
-            Error("알 수 없는 인자 \"" + arg + "\" (--help 참고)");
+    const ProgramSpec spec = Spec();
+    ParsedCommandLine given;
+    switch (ParseCommandLine(spec, argc, argv, given)) {
+    case ParseOutcome::Run: break;
+    case ParseOutcome::Wrong: return kExitUsage;
+    case ParseOutcome::Help:
+    case ParseOutcome::Version: return 0;
+    }
+    if (!given.Arguments().empty()) {
+        Error("알 수 없는 인자 \"" + given.Arguments().front() + "\" (--help 참고)");
+        return kExitUsage;
+    }
+    o.image = given.Value("image").value_or("");
+    o.ozi = given.Value("ozi").value_or("");
+    o.marks = given.Value("marks").value_or("");
+    o.output = given.Value("output").value_or("");
+    o.info = given.Value("info").value_or("");
+    o.gpx = given.Values("gpx");
+    if (auto v = given.Value("gpx-only")) {
+        if (*v != "tracks" && *v != "routes") {
+            Error("--gpx-only 에는 tracks 또는 routes를 씁니다.");
             return kExitUsage;
         }
+        o.useTracks = *v == "tracks";
+        o.useRoutes = *v == "routes";
+    }
+    o.waypointMarks = !given.Has("no-waypoint-marks");
+    if (auto v = given.Value("colors")) {
+        if (*v != "256" && *v != "24bit") {
+            Error("--colors 에는 256 (8비트 팔레트) 또는 24bit를 씁니다.");
+            return kExitUsage;
+        }
+        o.palette = *v == "256";
+    }
+    for (const char* name : {"ref1", "ref2"}) {
+        const auto v = given.Value(name);
+        if (!v) continue;
+        const bool first = std::string_view(name) == "ref1";
+        auto ref = ParseReference(*v, first ? "기준점 1" : "기준점 2");
+        if (!ref) {
+            Error(std::string("--") + name + " \"" + *v + "\": X,Y,경도,위도 꼴이어야 합니다 (예: 120,80,127.0125,37.6540).");
+            return kExitUsage;
+        }
+        (first ? o.ref1 : o.ref2) = ref;
     }
     if (!o.info.empty()) {
         if (!o.image.empty() || !o.ozi.empty() || !o.output.empty() || o.ref1 || o.ref2) {

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "common/cli.h"
+#include "core/platform/command_line.h"
 #include "core/text.h"
 #include "core/records.h"
 #include "gps/byte_source.h"
@@ -25,23 +26,32 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "사용법: vorneka-record [--folder DIR] [--interval N] [--clock \"YYYY-MM-DD HH:MM:SS\"]\n"
-    "                      [--baud N] [--program-folder DIR] [--gpsd-port N] [--no-reconnect] [INPUT]\n"
-    "\n"
-    "NMEA 바이트를 읽어 프로그램과 똑같이 궤적화일(Vorneka-YYYYMMDDhhmm.bxt)과 백업화일을 만듭니다.\n"
-    "  INPUT            NMEA 화일, 표준입력은 -, 또는 통신포트 COM1: .. COM9:, GPSD: (기본: -)\n"
-    "  --folder DIR     화일을 만들 폴더 (기본: 현재 폴더)\n"
-    "  --interval N     N번째 위치마다 궤적점으로 보관 (1..65535, 기본: 5)\n"
-    "  --clock TIME     산행 시작 시각, 화일 이름에 쓰임\n"
-    "                   (기본: 화일 입력은 첫 위치의 시각, 그 밖에는 지금 시각)\n"
-    "  --baud N         통신포트 속도 (4800, 9600, 19200, 38400; 기본: 4800)\n"
-    "  --program-folder DIR  COMn: 연결을 찾는 폴더 (기본: 이 프로그램의 폴더)\n"
-    "  --gpsd-port N    GPSD:의 gpsd 포트 (기본: 2947)\n"
-    "  --no-reconnect   통신포트가 끊기면 기다리지 않고 끝냄\n"
-    "입력이 끝나면(포트는 Ctrl-C) 끝 줄을 쓰고 한 줄 요약을 출력합니다.\n"
-    "같은 이름의 화일이 있으면 덮어쓰지 않고 다음 이름(-2, -3, ...)을 씁니다.\n"
-    "기록할 위치가 하나도 없으면 화일을 남기지 않습니다.\n";
+ProgramSpec Spec() {
+    ProgramSpec spec;
+    spec.name = "vorneka-record";
+    spec.version = "vorneka-record " VORNEKA_VERSION;
+    spec.head =
+        "사용법: vorneka-record [옵션] [INPUT]\n"
+        "\n"
+        "NMEA 바이트를 읽어 프로그램과 똑같이 궤적화일(Vorneka-YYYYMMDDhhmm.bxt)과 백업화일을 만듭니다.\n"
+        "  INPUT            NMEA 화일, 표준입력은 -, 또는 통신포트 COM1: .. COM9:, GPSD: (기본: -)\n";
+    spec.options = {
+        {{"folder"}, "DIR", "화일을 만들 폴더 (기본: 현재 폴더)"},
+        {{"interval"}, "N", "N번째 위치마다 궤적점으로 보관 (1..65535, 기본: 5)"},
+        {{"clock"}, "TIME", "산행 시작 시각 \"YYYY-MM-DD HH:MM:SS\", 화일 이름에 쓰임\n"
+                            "(기본: 화일 입력은 첫 위치의 시각, 그 밖에는 지금 시각)"},
+        {{"baud"}, "N", "통신포트 속도 (4800, 9600, 19200, 38400; 기본: 4800)"},
+        {{"program-folder"}, "DIR", "COMn: 연결을 찾는 폴더 (기본: 이 프로그램의 폴더)"},
+        {{"gpsd-port"}, "N", "GPSD:의 gpsd 포트 (기본: 2947)"},
+        {{"no-reconnect"}, "", "통신포트가 끊기면 기다리지 않고 끝냄"},
+    };
+    spec.tail =
+        "\n"
+        "입력이 끝나면(포트는 Ctrl-C) 끝 줄을 쓰고 한 줄 요약을 출력합니다.\n"
+        "같은 이름의 화일이 있으면 덮어쓰지 않고 다음 이름(-2, -3, ...)을 씁니다.\n"
+        "기록할 위치가 하나도 없으면 화일을 남기지 않습니다.\n";
+    return spec;
+}
 
 constexpr std::size_t kLogWriteBehindBytes = 65536;
 
@@ -137,7 +147,7 @@ std::string ExecutableFolder() {
 int Refuse(const char* what, std::string_view value) {
     std::fprintf(stderr, "vorneka-record: %s: %.*s\n(도움말: vorneka-record --help)\n", what,
                  static_cast<int>(value.size()), value.data());
-    return 2;
+    return kUsageStatus;
 }
 
 bool IsPortName(std::string_view input) {
@@ -151,47 +161,41 @@ int main(int argc, char** argv) {
     std::string input = "-";
     std::string programFolder = ExecutableFolder();
     long interval = -1, baud = 4800, gpsdPort = 2947;
-    bool reconnect = true, haveInput = false, haveClock = false;
+    bool reconnect = true, haveClock = false;
     LocalTime clock{};
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        auto value = [&](std::string_view& out) {
-            if (i + 1 >= argc) return false;
-            out = argv[++i];
-            return true;
-        };
-        std::string_view v;
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--folder") {
-            if (!value(v) || v.empty()) return Refuse("--folder 에 폴더가 없습니다", arg);
-            folder = v;
-        } else if (arg == "--interval") {
-            if (!value(v) || !ParseIntArgument(v, 1, 65535, interval)) return Refuse("--interval 은 1..65535", v);
-        } else if (arg == "--clock") {
-            if (!value(v) || !ParseClock(v, clock)) return Refuse("--clock 은 \"YYYY-MM-DD HH:MM:SS\"", v);
-            haveClock = true;
-        } else if (arg == "--baud") {
-            if (!value(v) || !ParseIntArgument(v, 1, 4000000, baud) || SerialSpeedCode(static_cast<int>(baud)) == 0) {
-                return Refuse("지원하지 않는 속도", v);
-            }
-        } else if (arg == "--program-folder") {
-            if (!value(v) || v.empty()) return Refuse("--program-folder 에 폴더가 없습니다", arg);
-            programFolder = v;
-        } else if (arg == "--gpsd-port") {
-            if (!value(v) || !ParseIntArgument(v, 1, 65535, gpsdPort)) return Refuse("--gpsd-port 는 1..65535", v);
-        } else if (arg == "--no-reconnect") {
-            reconnect = false;
-        } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
-            return Refuse("알 수 없는 옵션", arg);
-        } else if (haveInput) {
-            return Refuse("입력은 하나만 줄 수 있습니다", arg);
-        } else {
-            input = arg;
-            haveInput = true;
-        }
+    const ProgramSpec spec = Spec();
+    ParsedCommandLine given;
+    switch (ParseCommandLine(spec, argc, argv, given)) {
+    case ParseOutcome::Run: break;
+    case ParseOutcome::Wrong: return kUsageStatus;
+    case ParseOutcome::Help:
+    case ParseOutcome::Version: return 0;
     }
+    if (auto v = given.Value("folder")) {
+        if (v->empty()) return Refuse("--folder 에 폴더가 없습니다", "--folder");
+        folder = *v;
+    }
+    if (auto v = given.Value("interval"); v && !ParseIntArgument(*v, 1, 65535, interval)) {
+        return Refuse("--interval 은 1..65535", *v);
+    }
+    if (auto v = given.Value("clock")) {
+        if (!ParseClock(*v, clock)) return Refuse("--clock 은 \"YYYY-MM-DD HH:MM:SS\"", *v);
+        haveClock = true;
+    }
+    if (auto v = given.Value("baud");
+        v && (!ParseIntArgument(*v, 1, 4000000, baud) || SerialSpeedCode(static_cast<int>(baud)) == 0)) {
+        return Refuse("지원하지 않는 속도", *v);
+    }
+    if (auto v = given.Value("program-folder")) {
+        if (v->empty()) return Refuse("--program-folder 에 폴더가 없습니다", "--program-folder");
+        programFolder = *v;
+    }
+    if (auto v = given.Value("gpsd-port"); v && !ParseIntArgument(*v, 1, 65535, gpsdPort)) {
+        return Refuse("--gpsd-port 는 1..65535", *v);
+    }
+    if (given.Has("no-reconnect")) reconnect = false;
+    if (given.Arguments().size() > 1) return Refuse("입력은 하나만 줄 수 있습니다", given.Arguments()[1]);
+    if (!given.Arguments().empty()) input = given.Arguments().front();
     struct stat folderInfo{};
     if (::stat(folder.c_str(), &folderInfo) != 0 || !S_ISDIR(folderInfo.st_mode)) {
         return Refuse("폴더가 없습니다", folder);

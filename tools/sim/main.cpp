@@ -24,30 +24,39 @@
 #include <vector>
 
 #include "common/cli.h"
+#include "core/platform/command_line.h"
 #include "core/text.h"
 #include "gps/sim/nmea_synth.h"
 #include "gps/sim/sim_route.h"
 
 namespace {
 
-constexpr const char* kUsage =
-    "사용법: vorneka-sim [옵션] INPUT\n"
-    "        vorneka-sim [옵션] --walk LON,LAT[,COUNT]\n"
-    "\n"
-    "GPS 수신기 흉내: NMEA 기록을 그대로 보내거나, 궤적화일(.bxt)이나 GPX 궤적을 따라\n"
-    "GGA, GSA, GSV, RMC 문장을 만들어 보냅니다.\n"
-    "  INPUT              .bxt 또는 .gpx 는 궤적, 그 밖의 화일은 NMEA 기록 (- 는 표준입력)\n"
-    "  --format F         nmea, bxt, gpx 중 하나로 INPUT 을 읽음 (기본: 확장자로 판단)\n"
-    "  --walk LON,LAT[,N] 그 점에서 북동쪽으로 걷는 궤적 (N 개 위치, 기본: 끝없이)\n"
-    "  --rate HZ          초당 위치 수 (0.1..50, 기본: 1); NMEA 기록은 RMC 문장마다 쉼,\n"
-    "                     모든 점에 시각이 있는 궤적은 빠르기와 상관없이 그 시각을 씀\n"
-    "  --fast             기다리지 않고 최대한 빨리 보냄\n"
-    "  --sentences LIST   보낼 문장 (기본: GGA,GSA,GSV,RMC)\n"
-    "  --start TIME       첫 위치의 UTC 시각 \"YYYY-MM-DD HH:MM:SS\" (기본: 궤적의 시각, 없으면 지금)\n"
-    "  --pty DIR          가상 단말을 만들어 DIR/COM1: 로 연결하고 그리로 보냄\n"
-    "  --port NAME        --pty 의 연결 이름 (COM1: .. COM9:, 기본: COM1:)\n"
-    "  --drain-timeout S  끝난 뒤 읽는 쪽이 다 읽기를 기다리는 초 (기본: 30). 가상 단말을 이만큼\n"
-    "                     아무도 읽지 않으면 읽는 쪽이 없는 것으로 보고 끝냅니다.\n";
+ProgramSpec Spec() {
+    ProgramSpec spec;
+    spec.name = "vorneka-sim";
+    spec.version = "vorneka-sim " VORNEKA_VERSION;
+    spec.head =
+        "사용법: vorneka-sim [옵션] INPUT\n"
+        "        vorneka-sim [옵션] --walk LON,LAT[,COUNT]\n"
+        "\n"
+        "GPS 수신기 흉내: NMEA 기록을 그대로 보내거나, 궤적화일(.bxt)이나 GPX 궤적을 따라\n"
+        "GGA, GSA, GSV, RMC 문장을 만들어 보냅니다.\n"
+        "  INPUT              .bxt 또는 .gpx 는 궤적, 그 밖의 화일은 NMEA 기록 (- 는 표준입력)\n";
+    spec.options = {
+        {{"format"}, "F", "nmea, bxt, gpx 중 하나로 INPUT 을 읽음 (기본: 확장자로 판단)"},
+        {{"walk"}, "LON,LAT[,N]", "그 점에서 북동쪽으로 걷는 궤적 (N 개 위치, 기본: 끝없이)"},
+        {{"rate"}, "HZ", "초당 위치 수 (0.1..50, 기본: 1); NMEA 기록은 RMC 문장마다 쉼,\n"
+                         "모든 점에 시각이 있는 궤적은 빠르기와 상관없이 그 시각을 씀"},
+        {{"fast"}, "", "기다리지 않고 최대한 빨리 보냄"},
+        {{"sentences"}, "LIST", "보낼 문장 (기본: GGA,GSA,GSV,RMC)"},
+        {{"start"}, "TIME", "첫 위치의 UTC 시각 \"YYYY-MM-DD HH:MM:SS\" (기본: 궤적의 시각, 없으면 지금)"},
+        {{"pty"}, "DIR", "가상 단말을 만들어 DIR/COM1: 로 연결하고 그리로 보냄"},
+        {{"port"}, "NAME", "--pty 의 연결 이름 (COM1: .. COM9:, 기본: COM1:)"},
+        {{"drain-timeout"}, "S", "끝난 뒤 읽는 쪽이 다 읽기를 기다리는 초 (기본: 30). 가상 단말을 이만큼\n"
+                                 "아무도 읽지 않으면 읽는 쪽이 없는 것으로 보고 끝냅니다."},
+    };
+    return spec;
+}
 
 std::atomic<bool> gStop{false};
 void OnStop(int) { gStop.store(true); }
@@ -55,7 +64,7 @@ void OnStop(int) { gStop.store(true); }
 int Refuse(const char* what, std::string_view value) {
     std::fprintf(stderr, "vorneka-sim: %s: %.*s\n(도움말: vorneka-sim --help)\n", what, static_cast<int>(value.size()),
                  value.data());
-    return 2;
+    return kUsageStatus;
 }
 
 bool ReadAll(const std::string& path, std::string& bytes) {
@@ -218,64 +227,61 @@ int main(int argc, char** argv) {
     long walkCount = -1;
     std::int64_t startMillis = -1;
     Sentences sentences;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        std::string_view v;
-        auto value = [&]() {
-            if (i + 1 >= argc) return false;
-            v = argv[++i];
-            return true;
-        };
-        if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        } else if (arg == "--rate") {
-            if (!value()) return Refuse("--rate 에 값이 없습니다", arg);
-            rate = ReadDouble(v);
-            if (!(rate >= 0.1 && rate <= 50)) return Refuse("--rate 는 0.1..50", v);
-        } else if (arg == "--fast") {
-            fast = true;
-        } else if (arg == "--format") {
-            if (!value() || (v != "nmea" && v != "bxt" && v != "gpx")) return Refuse("--format 은 nmea, bxt, gpx", v);
-            format = v;
-        } else if (arg == "--sentences") {
-            if (!value() || !sentences.Parse(v)) return Refuse("--sentences 는 GGA,GSA,GSV,RMC 중에서", v);
-        } else if (arg == "--start") {
-            if (!value() || !ParseStart(v, startMillis)) return Refuse("--start 는 \"YYYY-MM-DD HH:MM:SS\"", v);
-        } else if (arg == "--pty") {
-            if (!value() || v.empty()) return Refuse("--pty 에 폴더가 없습니다", arg);
-            ptyFolder = v;
-        } else if (arg == "--port") {
-            if (!value() || v.size() != 5 || v.substr(0, 3) != "COM" || v[3] < '1' || v[3] > '9' || v[4] != ':') {
-                return Refuse("--port 는 COM1: .. COM9:", v);
-            }
-            portName = v;
-        } else if (arg == "--drain-timeout") {
-            long seconds = 0;
-            if (!value() || !ParseIntArgument(v, 0, 3600, seconds)) return Refuse("--drain-timeout 은 0..3600", v);
-            drainTimeout = static_cast<double>(seconds);
-        } else if (arg == "--walk") {
-            if (!value()) return Refuse("--walk 에 값이 없습니다", arg);
-            FieldSplitter parts(v, ",");
-            std::string_view lon, lat, count;
-            if (!parts.Next(lon) || !parts.Next(lat)) return Refuse("--walk 는 LON,LAT[,COUNT]", v);
-            walkLon = ReadDouble(lon);
-            walkLat = ReadDouble(lat);
-            if (std::fabs(walkLon) > 180 || std::fabs(walkLat) > 89 || (walkLon == 0 && walkLat == 0)) {
-                return Refuse("--walk 의 좌표가 잘못되었습니다", v);
-            }
-            if (parts.Next(count) && !ParseIntArgument(count, 1, 100000000, walkCount)) {
-                return Refuse("--walk 의 COUNT 는 1 이상", count);
-            }
-            walk = true;
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            return Refuse("알 수 없는 옵션", arg);
-        } else if (!input.empty()) {
-            return Refuse("입력은 하나만 줄 수 있습니다", arg);
-        } else {
-            input = arg;
-        }
+    const ProgramSpec spec = Spec();
+    ParsedCommandLine given;
+    switch (ParseCommandLine(spec, argc, argv, given)) {
+    case ParseOutcome::Run: break;
+    case ParseOutcome::Wrong: return kUsageStatus;
+    case ParseOutcome::Help:
+    case ParseOutcome::Version: return 0;
     }
+    if (auto v = given.Value("rate")) {
+        rate = ReadDouble(*v);
+        if (!(rate >= 0.1 && rate <= 50)) return Refuse("--rate 는 0.1..50", *v);
+    }
+    fast = given.Has("fast");
+    if (auto v = given.Value("format")) {
+        if (*v != "nmea" && *v != "bxt" && *v != "gpx") return Refuse("--format 은 nmea, bxt, gpx", *v);
+        format = *v;
+    }
+    if (auto v = given.Value("sentences"); v && !sentences.Parse(*v)) {
+        return Refuse("--sentences 는 GGA,GSA,GSV,RMC 중에서", *v);
+    }
+    if (auto v = given.Value("start"); v && !ParseStart(*v, startMillis)) {
+        return Refuse("--start 는 \"YYYY-MM-DD HH:MM:SS\"", *v);
+    }
+    if (auto v = given.Value("pty")) {
+        if (v->empty()) return Refuse("--pty 에 폴더가 없습니다", "--pty");
+        ptyFolder = *v;
+    }
+    if (auto v = given.Value("port")) {
+        const std::string_view p = *v;
+        if (p.size() != 5 || p.substr(0, 3) != "COM" || p[3] < '1' || p[3] > '9' || p[4] != ':') {
+            return Refuse("--port 는 COM1: .. COM9:", p);
+        }
+        portName = p;
+    }
+    if (auto v = given.Value("drain-timeout")) {
+        long seconds = 0;
+        if (!ParseIntArgument(*v, 0, 3600, seconds)) return Refuse("--drain-timeout 은 0..3600", *v);
+        drainTimeout = static_cast<double>(seconds);
+    }
+    if (auto v = given.Value("walk")) {
+        FieldSplitter parts(*v, ",");
+        std::string_view lon, lat, count;
+        if (!parts.Next(lon) || !parts.Next(lat)) return Refuse("--walk 는 LON,LAT[,COUNT]", *v);
+        walkLon = ReadDouble(lon);
+        walkLat = ReadDouble(lat);
+        if (std::fabs(walkLon) > 180 || std::fabs(walkLat) > 89 || (walkLon == 0 && walkLat == 0)) {
+            return Refuse("--walk 의 좌표가 잘못되었습니다", *v);
+        }
+        if (parts.Next(count) && !ParseIntArgument(count, 1, 100000000, walkCount)) {
+            return Refuse("--walk 의 COUNT 는 1 이상", count);
+        }
+        walk = true;
+    }
+    if (given.Arguments().size() > 1) return Refuse("입력은 하나만 줄 수 있습니다", given.Arguments()[1]);
+    if (!given.Arguments().empty()) input = given.Arguments().front();
     if (input.empty() == !walk) return Refuse("INPUT 이나 --walk 중 하나가 필요합니다", "");
     if (format.empty() && !walk) {
         const std::string ext = std::filesystem::path(input).extension().string();
