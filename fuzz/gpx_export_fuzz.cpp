@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TrackExportCounts counts;
     if (!ExportTrackBytes(bytes, "fuzz", gpx, counts).empty()) return 0;
     const GpxResult back = ParseGpx({reinterpret_cast<const std::uint8_t*>(gpx.data()), gpx.size()});
-    if (!back.ok || back.data.paths.size() != 1 || back.data.paths[0].points.size() != counts.trackPoints ||
+    if (!back.ok || back.data.paths.size() != (counts.trackPoints > 0 ? 1u : 0u) ||
+        (counts.trackPoints > 0 && back.data.paths[0].points.size() != counts.trackPoints) ||
         back.data.waypoints.size() != counts.waypoints)
         std::abort();
     return 0;

@@ -266,6 +266,9 @@ void GpxStreamReader::State::Start(const XML_Char* rawName, const XML_Char** att
                      : name == "ele" ? Capture::Elevation
                      : name == "time" ? Capture::Time
                                       : Capture::Hdop);
+    } else if (pathDepth && !pointDepth && depth == pathDepth + 1 && name == "trkseg" &&
+               pathKind == GpxPathKind::Track) {
+        if (sink.segmentStart) sink.segmentStart();
     } else if (pathDepth && !pointDepth && depth == pathDepth + 1 && name == "name") {
         BeginCapture(Capture::PathName);
     }

@@ -132,8 +132,11 @@ std::string ExportTrackToGpx(const std::function<bool(const TrackPieceFn&)>& rea
     bool first = true, refused = false;
     GpxPoint point;
     std::string element;
+    // The track is opened at its first point, so that a file of waypoints
+    // alone has no empty <trk>.
+    bool trackOpen = false;
+    std::int64_t lastMillis = kNoGpxTime;
     for (const bool waypoints : {true, false}) {
-        if (!waypoints) write(GpxTrackStart(trackName));
         TrackLineSplitter lines;
         const TrackLineSplitter::LineFn take = [&](std::string_view line) {
             if (first) {
@@ -149,6 +152,17 @@ std::string ExportTrackToGpx(const std::function<bool(const TrackPieceFn&)>& rea
                 return;
             }
             element.clear();
+            if (!waypoints) {
+                if (!trackOpen) {
+                    element += GpxTrackStart(trackName);
+                    trackOpen = true;
+                } else if (point.utcMillis != kNoGpxTime && lastMillis != kNoGpxTime &&
+                           point.utcMillis - lastMillis > kRecordingPauseMillis) {
+                    // The receiver was lost: a line across the gap would be drawn where nobody walked.
+                    element += "    </trkseg>\n    <trkseg>\n";
+                }
+                if (point.utcMillis != kNoGpxTime) lastMillis = point.utcMillis;
+            }
             AppendGpxPointElement(element, waypoints ? "wpt" : "trkpt", point, waypoints ? "  " : "      ");
             write(element);
             ++(waypoints ? counts.waypoints : counts.trackPoints);
@@ -160,7 +174,7 @@ std::string ExportTrackToGpx(const std::function<bool(const TrackPieceFn&)>& rea
         lines.Finish(take);
         if (refused) return "Vorneka 파일이 아닙니다 (첫 줄에 \"Vorneka Version 1.0\"이 없습니다).";
     }
-    write(GpxTrackEnd());
+    if (trackOpen) write(GpxTrackEnd());
     write(GpxDocumentEnd());
     return {};
 }

@@ -59,8 +59,13 @@ TrackLineKind ReadTrackLineForGpx(std::string_view line, GpxPoint& point);
 // The first line of a track file must hold this mark, as for earlier tracks.
 bool IsTrackFileFirstLine(std::string_view line);
 
+// Two 't' lines further apart than this were recorded across a pause
+// (the receiver lost): the export starts a new <trkseg> between them.
+constexpr std::int64_t kRecordingPauseMillis = 60'000;
+
 // A track file as a GPX 1.1 document through `write`: the waypoints first,
-// then one trk of every track point. `readPass` hands the whole file, in
+// then one trk of every track point (none for a file of waypoints only),
+// a new trkseg after each pause. `readPass` hands the whole file, in
 // pieces, to the function it is given and says whether it could be read;
 // it is called twice, since waypoints precede the track. Returns the Korean
 // error, empty on success (what was written is then to be dropped).
