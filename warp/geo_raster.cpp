@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 
 namespace {
@@ -144,6 +147,40 @@ GDALDatasetH OpenReadOnly(const std::string& path) {
     return GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
 }
 
+// The system of a picture with a world file, from the .prj beside it, as
+// ESRI's tools write it (GDAL reads the world file but not the .prj).
+std::string PrjBeside(const std::string& path) {
+    namespace fs = std::filesystem;
+    constexpr std::uintmax_t kMostPrjBytes = 64u << 10;
+    for (const char* ext : {".prj", ".PRJ"}) {
+        const fs::path prj = fs::path(path).replace_extension(ext);
+        std::error_code ec;
+        if (!fs::is_regular_file(prj, ec) || fs::file_size(prj, ec) > kMostPrjBytes) continue;
+        std::ifstream in(prj, std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        OGRSpatialReference srs;
+        const char* const options[] = {"ALLOW_NETWORK_ACCESS=NO", "ALLOW_FILE_ACCESS=NO", nullptr};
+        if (srs.SetFromUserInput(text.c_str(), options) != OGRERR_NONE) continue;
+        char* wkt = nullptr;
+        const char* const wktOptions[] = {"FORMAT=WKT2_2018", nullptr};
+        srs.exportToWkt(&wkt, wktOptions);
+        std::string out = wkt ? wkt : "";
+        CPLFree(wkt);
+        return out;
+    }
+    return {};
+}
+
+// A VRT over `ds` that carries the system `wkt`; the file itself is not touched.
+GDALDatasetH WithSystem(GDALDatasetH ds, const std::string& wkt) {
+    CslList args;
+    for (const std::string& a : {std::string("-of"), std::string("VRT"), std::string("-a_srs"), wkt}) args.Add(a);
+    GDALTranslateOptions* opts = GDALTranslateOptionsNew(args.list, nullptr);
+    GDALDatasetH vrt = GDALTranslate("", ds, opts, nullptr);
+    GDALTranslateOptionsFree(opts);
+    return vrt;
+}
+
 }  // namespace
 
 std::unique_ptr<GeoRaster> OpenGeoRaster(const std::string& path, std::string& error) {
@@ -155,12 +192,20 @@ std::unique_ptr<GeoRaster> OpenGeoRaster(const std::string& path, std::string& e
     }
     auto impl = std::make_unique<GeoRaster::Impl>();
     impl->dataset = ds;
+    if (HasGeoTransform(ds) && !GDALGetSpatialRef(ds)) {
+        if (const std::string wkt = PrjBeside(path); !wkt.empty())
+            if (GDALDatasetH vrt = WithSystem(ds, wkt)) {
+                impl->under.push_back(ds);
+                impl->dataset = ds = vrt;
+            }
+    }
     if (HasGeoTransform(ds) && GDALGetSpatialRef(ds)) {
         impl->gcps = false;
     } else if (GDALGetGCPCount(ds) >= 3 && GDALGetGCPSpatialRef(ds)) {
         impl->gcps = true;
     } else {
-        error = path + ": 좌표계와 위치 정보(지오레퍼런스)가 없는 그림입니다. --ref1, --ref2 와 --crs 로 기준점을 주십시오.";
+        error = path + ": 좌표계와 위치 정보(지오레퍼런스)가 없는 그림입니다 (월드 파일이면 .prj도 옆에 두십시오). "
+                       "--ref1, --ref2 와 --crs 로 기준점을 주십시오.";
         return nullptr;
     }
     impl->dataset = ExpandPalette(ds, impl->under);
@@ -270,9 +315,11 @@ bool GeoRaster::PlanGrid(double scale, MapGrid& grid, std::string& error) const 
         return false;
     }
     const double latStep = std::sqrt(area / (W * H)) / scale;
-    const double lonStep = latStep / c;
-    const double width = std::ceil((east - west) / lonStep - 1e-9);
     const double height = std::ceil((north - south) / latStep - 1e-9);
+    // Square at the middle latitude of the grid itself, which reaches a
+    // little further south than the picture.
+    const double lonStep = latStep / std::cos((north - height * latStep / 2) * kPi / 180);
+    const double width = std::ceil((east - west) / lonStep - 1e-9);
     if (!(width >= 1 && height >= 1 && width < 2e9 && height < 2e9)) {
         error = "바꾼 그림의 크기를 구할 수 없습니다.";
         return false;
