@@ -21,11 +21,16 @@ constexpr double kPi = 3.14159265358979323846;
 // source pixels (gdalwarp's default).
 constexpr double kApproxErrorPx = 0.125;
 constexpr double kEarthRadiusM = 6371008.8;
+constexpr GIntBig kBlockCacheBytes = 64 << 20;
 
 void RegisterOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         GDALAllRegister();
+        // GDAL's block cache would otherwise grow to a twentieth of the
+        // machine's memory with the source's blocks: the warp reads each
+        // source block about once, so a small cache keeps memory flat.
+        if (!CPLGetConfigOption("GDAL_CACHEMAX", nullptr)) GDALSetCacheMax64(kBlockCacheBytes);
         // Errors come back through the calls' results; the maker says them in Korean.
         CPLSetErrorHandler(CPLQuietErrorHandler);
     });
