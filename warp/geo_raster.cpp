@@ -142,14 +142,34 @@ GDALDatasetH ExpandPalette(GDALDatasetH ds, std::vector<GDALDatasetH>& under) {
     return expanded;
 }
 
+// A map picture has colour bands and perhaps an alpha band; a file that
+// claims thousands of bands (a TIFF header can) is no map picture, and
+// every copy of its band list would take minutes.
+constexpr int kMostBands = 16;
+
+std::string FormatBands(int bands) {
+    return ": 지도 그림이 아닙니다 (밴드 " + std::to_string(bands) + "개; 최대 " + std::to_string(kMostBands) + "개).";
+}
+
 bool HasGeoTransform(GDALDatasetH ds) {
     double gt[6];
     if (GDALGetGeoTransform(ds, gt) != CE_None) return false;
     return !(gt[0] == 0 && gt[1] == 1 && gt[2] == 0 && gt[3] == 0 && gt[4] == 0 && gt[5] == 1);
 }
 
-GDALDatasetH OpenReadOnly(const std::string& path) {
-    return GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+GDALDatasetH OpenReadOnly(const std::string& path, std::string& error) {
+    GDALDatasetH ds = GDALOpenEx(path.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, nullptr, nullptr, nullptr);
+    if (!ds) {
+        error = path + ": GDAL이 열 수 있는 그림이 아닙니다" + LastGdalError() + ".";
+        return nullptr;
+    }
+    const int bands = GDALGetRasterCount(ds);
+    if (bands < 1 || bands > kMostBands) {
+        error = path + FormatBands(bands);
+        GDALClose(ds);
+        return nullptr;
+    }
+    return ds;
 }
 
 // The system of a picture with a world file, from the .prj beside it, as
@@ -190,11 +210,8 @@ GDALDatasetH WithSystem(GDALDatasetH ds, const std::string& wkt) {
 
 std::unique_ptr<GeoRaster> OpenGeoRaster(const std::string& path, std::string& error) {
     RegisterOnce();
-    GDALDatasetH ds = OpenReadOnly(path);
-    if (!ds) {
-        error = path + ": GDAL이 열 수 있는 지도 그림이 아닙니다" + LastGdalError() + ".";
-        return nullptr;
-    }
+    GDALDatasetH ds = OpenReadOnly(path, error);
+    if (!ds) return nullptr;
     auto impl = std::make_unique<GeoRaster::Impl>();
     impl->dataset = ds;
     if (HasGeoTransform(ds) && !GDALGetSpatialRef(ds)) {
@@ -230,11 +247,8 @@ std::unique_ptr<GeoRaster> OpenPictureWithPoints(const std::string& path, const 
         error = message;
         return nullptr;
     }
-    GDALDatasetH picture = OpenReadOnly(path);
-    if (!picture) {
-        error = path + ": 그림을 읽을 수 없습니다" + LastGdalError() + ".";
-        return nullptr;
-    }
+    GDALDatasetH picture = OpenReadOnly(path, error);
+    if (!picture) return nullptr;
     // A VRT over the picture carries the points; the picture itself is not touched.
     CslList args;
     args.Add("-of");
@@ -276,7 +290,8 @@ std::unique_ptr<GeoRaster> OpenPictureWithPoints(const std::string& path, const 
 
 bool PictureSize(const std::string& path, std::int32_t& width, std::int32_t& height) {
     RegisterOnce();
-    GDALDatasetH ds = OpenReadOnly(path);
+    std::string error;
+    GDALDatasetH ds = OpenReadOnly(path, error);
     if (!ds) return false;
     width = GDALGetRasterXSize(ds);
     height = GDALGetRasterYSize(ds);

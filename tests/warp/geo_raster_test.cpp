@@ -223,6 +223,9 @@ TEST(GeoRaster, Refusals) {
     EXPECT_NE(error.find("지오레퍼런스"), std::string::npos) << error;
     EXPECT_FALSE(OpenGeoRaster((s.dir / "text.tif").string(), error));
     EXPECT_NE(error.find("GDAL"), std::string::npos) << error;
+    // A TIFF header claiming 65,535 bands is refused at once, by its count.
+    EXPECT_FALSE(OpenGeoRaster(VORNEKA_SOURCE_DIR "/fuzz/regressions/map_picture/tiff-65535-bands.tif", error));
+    EXPECT_NE(error.find("밴드 65535개"), std::string::npos) << error;
     EXPECT_FALSE(OpenPictureWithPoints((s.dir / "plain.tif").string(), {{0, 0, 1, 1, "a"}, {5, 5, 2, 2, "b"}},
                                        "EPSG:4326", error));
     EXPECT_FALSE(MakeCrsToWgs84("EPSG:999999", error));

@@ -493,7 +493,7 @@ bool WarpByPoints(const std::string& picture, const std::vector<GroundPoint>& po
         return false;
     }
     const std::vector<double> residuals = AffineResiduals(points);
-    std::printf("기준점 잔차 (%s):\n", crs.c_str());
+    std::printf("기준점 잔차 (%s):\n", source->CrsName().c_str());
     for (std::size_t i = 0; i < points.size() && i < residuals.size(); ++i)
         std::printf("  %s: %.2f픽셀\n", points[i].label.c_str(), residuals[i]);
     return WarpToMap(*source, scale, out);
