@@ -3,7 +3,7 @@
 // earlier track.
 //
 //   vorneka-gpx export HIKE.bxt [-o OUT.gpx]
-//   vorneka-gpx import IN.gpx [-o OUT.bxt]
+//   vorneka-gpx import IN.gpx [-o OUT.bxt] [--join]
 //
 // Both stream their input, so a file of any size takes the same memory.
 // The output is written to a temporary file beside it and renamed over it
@@ -45,10 +45,11 @@ ProgramSpec Spec() {
     spec.head =
         "사용법:\n"
         "  vorneka-gpx export 트랙.bxt [-o 출력.gpx]\n"
-        "  vorneka-gpx import 입력.gpx [-o 출력.bxt]\n"
+        "  vorneka-gpx import 입력.gpx [-o 출력.bxt] [--join]\n"
         "\n"
         "export  트랙 파일(또는 백업 파일)을 GPX 1.1로 씁니다: 't' 줄마다 트랙점 하나(시각은 UTC),\n"
-        "        'p' 줄마다 웨이포인트 하나. 손상된 줄은 건너뛰고 그 수를 알려 줍니다.\n"
+        "        'p' 줄마다 웨이포인트 하나. 수신이 1분 넘게 끊긴 곳에서는 새 구간(trkseg)을 엽니다.\n"
+        "        손상된 줄은 건너뛰고 그 수를 알려 줍니다.\n"
         "import  GPX의 트랙, 경로, 웨이포인트를 Vorneka가 지난 트랙으로 읽는 트랙 파일로 씁니다\n"
         "        (시각은 현지 시각 UTC+9, 이름은 CP949). 트랙의 구간(trkseg)과 경로마다 파일 하나\n"
         "        (둘째부터 이름-2.bxt, 이름-3.bxt …), 웨이포인트는 첫 파일에 들어갑니다.\n";
