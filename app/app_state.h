@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/dialogs/name_editor.h"
 #include "app/dialogs/naming.h"
@@ -40,7 +41,8 @@ struct AppState {
     NameEditorState nameEditor;   // the editor's current entry, kept between its openings
     HikeClock clock;  // the shared clock reading and the given-time switch of elapsed times
     std::filesystem::path programFolder;                  // where the four data files live
-    std::optional<std::filesystem::path> requestedFolder; // --program-folder, if given
+    std::optional<std::filesystem::path> requestedFolder; // --program-folder, or the one chosen at the start
+    std::vector<std::string> startNotices;                // told once the window is up (a folder moved or made)
     MapWindowState map;       // the map screen, the stylus and measuring
     LiveDisplay live;         // the reader thread's drawing into the window
     Recorder recorder;        // the track file and backups of this hike

@@ -43,19 +43,15 @@ ProgramSpec Spec() {
     spec.head = "사용법: vorneka [옵션] [Qt 옵션]\n";
     spec.options = {
         {{"program-folder"}, "폴더", "설정, 명칭, 소리, 화면끄기 파일이 있는 폴더\n"
-                                     "(기본: 실행 파일 옆, 쓸 수 없으면 ~/.local/share/vorneka)"},
-        {{"root"}, "폴더", "기기의 \"\\\"에 해당하는 저장 폴더 (기본: 홈 폴더)"},
+                                     "(기본: ~/.config/vorneka, 빌드 폴더나 portable 파일이 있는 폴더에서는\n"
+                                     "실행 파일 옆)"},
+        {{"root"}, "폴더", "기기의 \"\\\"에 해당하는 저장 폴더\n(기본: 문서 폴더의 Vorneka, 처음 시작할 때 만듭니다)"},
         {{"script"}, "파일", "스크립트로 창을 움직입니다 (-platform offscreen 과 함께 쓰면 화면 없이)"},
         {{"scale"}, "N", "창 배율 0.5 ~ 8 (기본: 화면에 들어가는 가장 큰 정수 배율, 최대 2)"},
     };
     for (OptionSpec& o : QtOptions()) spec.options.push_back(std::move(o));
     spec.singleDashLongOptions = true;  // as Qt's own: -platform offscreen
     return spec;
-}
-
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
 }
 
 }  // namespace
@@ -104,16 +100,28 @@ int main(int argc, char** argv) {
     static AppState state;
     if (options.programFolder) state.requestedFolder = std::filesystem::absolute(*options.programFolder);
     const ProgramFolderChoice folder =
-        ChooseProgramFolder(ExecutablePath(), state.requestedFolder, Env("XDG_DATA_HOME"), Env("HOME"));
+        ChooseProgramFolder(ExecutablePath(), state.requestedFolder, ProcessFolderEnvironment());
+    // The window uses the folder chosen (and perhaps moved into) here.
+    if (folder.writable) state.requestedFolder = folder.folder;
+    if (!folder.movedFrom.empty()) {
+        state.startNotices.push_back("이전 판의 프로그램 폴더를 옮겼습니다.\n" + folder.movedFrom.string() + "\n→ " +
+                                     folder.folder.string());
+    }
     // The entry point's -1 when another instance runs: it comes to the front.
     if (!ClaimSingleInstance(std::filesystem::weakly_canonical(folder.folder).string())) return 255;
     // A new per-user folder of an installed program gets the screen-off
     // program the installation ships.
-    SeedScreenOffProgram(folder.folder, InstalledScreenOffProgram(ExecutablePath()));
+    if (folder.writable) SeedScreenOffProgram(folder.folder, InstalledScreenOffProgram(ExecutablePath()));
 
     InstallQtBackend();
     WatchEndOfSession();
-    if (options.root) SetStorageRoot(std::filesystem::absolute(*options.root).string());
+    if (options.root) {
+        SetStorageRoot(std::filesystem::absolute(*options.root).string());
+    } else {
+        const StorageRootChoice root = ChooseStorageRoot(DocumentsFolder(), std::getenv("HOME") ? std::getenv("HOME") : "");
+        SetStorageRoot(root.folder.string());
+        if (root.made) state.startNotices.push_back("산행 기록을 둘 저장 폴더를 만들었습니다.\n" + root.folder.string());
+    }
     if (options.script) {
         std::lock_guard guard(ScriptedModeLock());
         ScriptedMode& mode = Scripted();

@@ -29,11 +29,6 @@ bool FileExists(const std::filesystem::path& path) {
     return std::filesystem::exists(path, ec);
 }
 
-std::string Env(const char* name) {
-    const char* value = std::getenv(name);
-    return value ? std::string(value) : std::string();
-}
-
 // WM_CREATE, in its order. Returns -1 when the window destroyed itself.
 std::intptr_t OnCreate(AppState& app, WindowHandle window) {
     app.mainWindow = window;
@@ -47,8 +42,10 @@ std::intptr_t OnCreate(AppState& app, WindowHandle window) {
     SetClientSize(window, client.right, client.bottom - kSoftKeyBarHeight);
 
     const ProgramFolderChoice folder =
-        ChooseProgramFolder(ExecutablePath(), app.requestedFolder, Env("XDG_DATA_HOME"), Env("HOME"));
+        ChooseProgramFolder(ExecutablePath(), app.requestedFolder, ProcessFolderEnvironment());
     app.programFolder = folder.folder;
+    for (const std::string& notice : app.startNotices) MessageBox(window, notice, kCaptionNotice);
+    app.startNotices.clear();
 
     const std::filesystem::path names = ProgramFile(app, kNameFileName);
     if (FileExists(names) && ReadNameFile(app.names, names) == NameFileOutcome::CannotRead) {

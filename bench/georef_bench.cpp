@@ -78,12 +78,11 @@ void BM_ReadLargeMapFile(benchmark::State& state) {
     MapView v;
     for (auto _ : state) {
         MapFileBytes bytes;
-        MapFile file;
-        if (ReadMapFile(path.string(), true, bytes) != MapFileResult::Loaded ||
-            ParseMapFile(bytes.Span(), true, file) != MapFileResult::Loaded) {
+        if (ReadMapFile(path.string(), true, bytes) != MapFileResult::Loaded) {
             state.SkipWithError("map file not read");
             break;
         }
+        const MapFile file = bytes.Parts();
         ApplyMapFile(file, 6000, 6000, true, hike, g, v);
         benchmark::DoNotOptimize(bytes.data.get());
         state.SetBytesProcessed(state.bytes_processed() + static_cast<std::int64_t>(bytes.size));

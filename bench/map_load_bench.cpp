@@ -6,8 +6,11 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "core/platform/platform.h"
@@ -51,10 +54,23 @@ void EnsureQt() {
     InstallQtBackend();
 }
 
+// A field of /proc/self/status in MB ("VmRSS", "VmHWM").
+double StatusMegabytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) / 1024.0;
+    return 0;
+}
+
+// Restarts the process's resident high-water mark from what it holds now.
+void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 // Reads and checks the big map; false when it does not read.
 bool ReadBigMap(MapFileBytes& bytes, MapFile& file) {
-    return ReadMapFile(BigMapPath(), true, bytes) == MapFileResult::Loaded &&
-           ParseMapFile(bytes.Span(), true, file) == MapFileResult::Loaded;
+    if (ReadMapFile(BigMapPath(), true, bytes) != MapFileResult::Loaded) return false;
+    file = bytes.Parts();
+    return true;
 }
 
 void BM_ReadMapBytes(benchmark::State& state) {
@@ -85,7 +101,7 @@ void BM_LoadMapFile(benchmark::State& state) {
             state.SkipWithError("the map file did not read");
             break;
         }
-        Bitmap picture = DecodeBitmap(file.bitmap, kMaxMapPixels);
+        Bitmap picture = DecodeBitmap(bytes.picture, kMaxMapPixels);
         if (!picture) {
             state.SkipWithError("the picture did not decode");
             break;
@@ -100,12 +116,51 @@ void BM_LoadMapFile(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadMapFile)->Unit(benchmark::kMillisecond);
 
+// What one load of the big map adds to the resident memory at its peak,
+// beside the decoded picture it keeps (6000 x 6000 x 4 bytes).
+void BM_LoadMapPeakMemory(benchmark::State& state) {
+    BigMapPath();  // made before anything is measured
+    EnsureQt();
+    Hike hike;
+    CreateStores(hike.stores, true);
+    MapGeoref georef;
+    MapView view;
+    double peak = 0;
+    for (auto _ : state) {
+        ResetPeakResident();
+        const double before = StatusMegabytes("VmRSS");
+        MapFileBytes bytes;
+        MapFile file;
+        if (!ReadBigMap(bytes, file)) {
+            state.SkipWithError("the map file did not read");
+            break;
+        }
+        Bitmap picture = DecodeBitmap(bytes.picture, kMaxMapPixels);
+        if (!picture) {
+            state.SkipWithError("the picture did not decode");
+            break;
+        }
+        const Size size = BitmapSize(picture);
+        ApplyMapFile(file, size.cx, size.cy, true, hike, georef, view);
+        peak = std::max(peak, StatusMegabytes("VmHWM") - before);
+    }
+    state.counters["peak_MB"] = peak;
+    state.counters["picture_MB"] = kSide * double{kSide} * 4 / (1024.0 * 1024.0);
+    ReleaseStores(hike.stores);
+}
+BENCHMARK(BM_LoadMapPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The decoding alone, from bytes already in memory.
 void BM_DecodeMapPicture(benchmark::State& state) {
     EnsureQt();
-    MapFileBytes bytes;
+    const std::string& path = BigMapPath();
+    std::vector<std::uint8_t> whole(std::filesystem::file_size(path));
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    const std::size_t got = f ? std::fread(whole.data(), 1, whole.size(), f) : 0;
+    if (f) std::fclose(f);
+    whole.resize(got);
     MapFile file;
-    if (!ReadBigMap(bytes, file)) {
+    if (ParseMapFile(whole, true, file) != MapFileResult::Loaded) {
         state.SkipWithError("the map file did not read");
         return;
     }

@@ -28,3 +28,10 @@ BmpInfo ReadBmpInfo(std::span<const std::uint8_t> bmp) {
     info.valid = info.width > 0 && info.height > 0;
     return info;
 }
+
+BmpInfo ReadBmpInfo(BmpBytes& bytes) {
+    std::uint8_t scratch[kBmpHeadersBytes];
+    const std::size_t n = bytes.Size() < kBmpHeadersBytes ? static_cast<std::size_t>(bytes.Size()) : kBmpHeadersBytes;
+    const std::uint8_t* head = bytes.Read(0, n, scratch);
+    return head ? ReadBmpInfo(std::span<const std::uint8_t>(head, n)) : BmpInfo{};
+}

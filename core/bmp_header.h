@@ -25,3 +25,31 @@ constexpr std::size_t kBmpHeadersBytes = 54;
 // header holds 16-bit unsigned sizes at 18 and 20; the later ones 32-bit
 // signed sizes at 18 and 22, a negative height meaning rows from the top.
 BmpInfo ReadBmpInfo(std::span<const std::uint8_t> bmp);
+
+// A BMP file image as a decoder reads it: from memory, or a few rows at a
+// time from the file it lies in, so that a large map's hundred megabytes of
+// rows are never held beside the picture they decode to.
+class BmpBytes {
+public:
+    virtual ~BmpBytes() = default;
+    virtual std::uint64_t Size() const = 0;
+    // The `n` bytes at `offset`: a pointer into memory, or into `scratch`
+    // (at least `n` bytes) after reading them there. Null when they lie
+    // beyond Size() or cannot be read (a file cut short since it was judged).
+    virtual const std::uint8_t* Read(std::uint64_t offset, std::size_t n, std::uint8_t* scratch) = 0;
+};
+
+class MemoryBmpBytes final : public BmpBytes {
+public:
+    explicit MemoryBmpBytes(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    std::uint64_t Size() const override { return bytes_.size(); }
+    const std::uint8_t* Read(std::uint64_t offset, std::size_t n, std::uint8_t*) override {
+        return offset <= bytes_.size() && n <= bytes_.size() - offset ? bytes_.data() + offset : nullptr;
+    }
+
+private:
+    std::span<const std::uint8_t> bytes_;
+};
+
+// ReadBmpInfo over the first kBmpHeadersBytes of `bytes` (fewer if shorter).
+BmpInfo ReadBmpInfo(BmpBytes& bytes);

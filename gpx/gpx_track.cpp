@@ -172,7 +172,7 @@ std::string ExportTrackToGpx(const std::function<bool(const TrackPieceFn&)>& rea
             }))
             return "파일을 읽는 중 오류가 났습니다.";
         lines.Finish(take);
-        if (refused) return "Vorneka 파일이 아닙니다 (첫 줄에 \"Vorneka Version 1.0\"이 없습니다).";
+        if (refused) return kNotTrackFileText;
     }
     if (trackOpen) write(GpxTrackEnd());
     write(GpxDocumentEnd());

@@ -58,6 +58,8 @@ TrackLineKind ReadTrackLineForGpx(std::string_view line, GpxPoint& point);
 
 // The first line of a track file must hold this mark, as for earlier tracks.
 bool IsTrackFileFirstLine(std::string_view line);
+// The refusal of a file whose first line does not.
+inline constexpr const char* kNotTrackFileText = "Vorneka 파일이 아닙니다 (첫 줄에 \"Vorneka Version 1.0\"이 없습니다).";
 
 // Two 't' lines further apart than this were recorded across a pause
 // (the receiver lost): the export starts a new <trkseg> between them.

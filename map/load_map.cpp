@@ -27,12 +27,11 @@ MapLoadOutcome LoadMapFromPath(const MapLoadContext& c, const std::string& path)
     MapFileBytes bytes;
     const MapFileResult read = ReadMapFile(path, c.trailsIncluded, bytes);
     if (read != MapFileResult::Loaded) return Refuse(c, read);
-    MapFile file;
-    const MapFileResult parsed = ParseMapFile(bytes.Span(), c.trailsIncluded, file);
-    if (parsed != MapFileResult::Loaded) return Refuse(c, parsed);
+    const MapFile file = bytes.Parts();
 
-    // Decoded from the file's bytes in memory: no temporary file.
-    Bitmap picture = DecodeBitmap(file.bitmap, kMaxMapPixels);
+    // Decoded from the map file as it is read: no temporary file, and the
+    // picture's bytes are never held whole beside the decoded picture.
+    Bitmap picture = DecodeBitmap(bytes.picture, kMaxMapPixels);
     if (!picture) return Refuse(c, MapFileResult::ReadError);
     const Size size = BitmapSize(picture);
 

@@ -1,7 +1,7 @@
 // Loading a map file into the window: the menu command "지도읽어오기".
 //
-// The user picks a .bex file; it is read whole and checked (map_file.h),
-// its picture decoded from memory, and only when all of that succeeded does
+// The user picks a .bex file; it is read and checked (map_file.h), its
+// picture decoded from the file, and only when all of that succeeded does
 // it replace the map: marks, trails, georeference, a reset view (origin
 // 0, 0, zoom 1), no target, no selected trail, the target button unchecked.
 // The first map also starts the hike's track file. A refused file changes

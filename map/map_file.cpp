@@ -1,13 +1,17 @@
 #include "map/map_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 #include "core/bytes.h"
 #include "core/captions.h"
+#include "core/cp949.h"
 #include "core/text.h"
 #include "map/bmp_header.h"
 #include "map/map_limits.h"
@@ -82,6 +86,18 @@ bool ReadFully(int fd, std::uint8_t* data, std::size_t size) {
     return true;
 }
 
+// pread(2) of `size` bytes at `at`; false on an error or a short file.
+bool PreadFully(int fd, std::uint8_t* data, std::size_t size, std::uint64_t at) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, data + done, size - done, static_cast<off_t>(at + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : fd_(fd) {}
@@ -91,6 +107,7 @@ public:
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
 
 private:
     int fd_;
@@ -149,19 +166,61 @@ MapFileResult ReadMapFile(const std::string& path, bool trailsIncluded, MapFileB
     if (!ReadFully(fd.get(), bitmapHead, bitmapHeadSize)) return MapFileResult::ReadError;
     if (!BitmapAcceptable({bitmapHead, bitmapHeadSize}, header.bitmapBytes)) return MapFileResult::ReadError;
 
-    const std::uint64_t used = UsedBytes(header, trailsIncluded);
-    if (used > SIZE_MAX) return MapFileResult::ReadError;
-    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(static_cast<std::size_t>(used));
+    // The records after the picture, read where they lie; the picture is
+    // decoded from the file later.
+    const std::uint64_t recordBytes = UsedBytes(header, trailsIncluded) - kMapHeaderBytes - header.bitmapBytes;
+    if (recordBytes > SIZE_MAX - kMapHeaderBytes) return MapFileResult::ReadError;
+    const std::size_t size = kMapHeaderBytes + static_cast<std::size_t>(recordBytes);
+    auto data = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     std::memcpy(data.get(), head, kMapHeaderBytes);
-    std::memcpy(data.get() + kMapHeaderBytes, bitmapHead, bitmapHeadSize);
-    const std::size_t done = kMapHeaderBytes + bitmapHeadSize;
     // A file that shrinks while it is read (a card pulled) ends short here.
-    if (!ReadFully(fd.get(), data.get() + done, static_cast<std::size_t>(used) - done)) {
+    if (!PreadFully(fd.get(), data.get() + kMapHeaderBytes, size - kMapHeaderBytes,
+                    kMapHeaderBytes + std::uint64_t{header.bitmapBytes})) {
         return MapFileResult::ReadError;
     }
     out.data = std::move(data);
-    out.size = static_cast<std::size_t>(used);
+    out.size = size;
+    out.picture = MapFilePicture(fd.release(), kMapHeaderBytes, header.bitmapBytes);
     return MapFileResult::Loaded;
+}
+
+MapFile MapFileBytes::Parts() const {
+    MapFile file;
+    if (!data || size < kMapHeaderBytes) return file;
+    file.header = DecodeHeader(data.get());
+    const std::span<const std::uint8_t> records(data.get() + kMapHeaderBytes, size - kMapHeaderBytes);
+    const std::size_t markBytes = std::min(records.size(), std::size_t{file.header.markCount} * kMapMarkBytes);
+    file.marks = records.first(markBytes);
+    file.trails = records.subspan(markBytes);
+    return file;
+}
+
+MapFilePicture::MapFilePicture(MapFilePicture&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), offset_(other.offset_), size_(other.size_) {}
+
+MapFilePicture& MapFilePicture::operator=(MapFilePicture&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        offset_ = other.offset_;
+        size_ = other.size_;
+    }
+    return *this;
+}
+
+MapFilePicture::~MapFilePicture() {
+    if (fd_ >= 0) ::close(fd_);
+}
+
+const std::uint8_t* MapFilePicture::Read(std::uint64_t offset, std::size_t n, std::uint8_t* scratch) {
+    if (fd_ < 0 || offset > size_ || n > size_ - offset) return nullptr;
+    return PreadFully(fd_, scratch, n, offset_ + offset) ? scratch : nullptr;
+}
+
+bool OddMapName(std::string_view name) {
+    for (const char c : name)
+        if (static_cast<unsigned char>(c) < 0x20) return true;
+    return Utf8FromCp949(name).find("\xEF\xBF\xBD") != std::string::npos;
 }
 
 MapMark MapMarkFromRecord(std::span<const std::uint8_t, kMapMarkBytes> record) {

@@ -11,9 +11,10 @@
 // the rest of the header is not interpreted.
 //
 // Loading is split so that nothing changes until the whole file is known to
-// be good: ReadMapFile reads and checks the file against its size,
-// ParseMapFile (pure, over bytes) gives the parts as byte ranges, the window
-// decodes the bitmap from its range, and only then ApplyMapFile replaces the
+// be good: ReadMapFile reads and checks the file against its size and
+// keeps it open, ParseMapFile (pure, over bytes) gives the parts of a whole
+// file as byte ranges, the window decodes the bitmap from the file as it
+// reads it, and only then ApplyMapFile replaces the
 // marks, trails, georeference and view. Whether this is the hike's first
 // map (which creates the track file) is georef.mapLoaded before the apply.
 //
@@ -29,7 +30,9 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 
+#include "core/bmp_header.h"
 #include "core/records.h"
 #include "map/georef.h"
 
@@ -109,19 +112,43 @@ inline constexpr const char* kMapReplaceNotice = "현궤적과 기존궤적은 �
 // allocated; `out` is set only on Loaded.
 MapFileResult ParseMapFile(std::span<const std::uint8_t> bytes, bool trailsIncluded, MapFile& out);
 
-// The bytes of a map file, read whole up to the end of its last used part.
+// The picture of a map file, read from the file where it lies as it is
+// decoded: a large map's picture is a hundred megabytes, and is never held
+// whole beside the picture it decodes to. Owns the open file.
+class MapFilePicture final : public BmpBytes {
+public:
+    MapFilePicture() = default;
+    MapFilePicture(int fd, std::uint64_t offset, std::uint64_t size) : fd_(fd), offset_(offset), size_(size) {}
+    MapFilePicture(MapFilePicture&& other) noexcept;
+    MapFilePicture& operator=(MapFilePicture&& other) noexcept;
+    ~MapFilePicture() override;
+    bool IsOpen() const { return fd_ >= 0; }
+    std::uint64_t Size() const override { return size_; }
+    // Null as well when the file has become shorter since it was judged.
+    const std::uint8_t* Read(std::uint64_t offset, std::size_t n, std::uint8_t* scratch) override;
+
+private:
+    int fd_ = -1;
+    std::uint64_t offset_ = 0, size_ = 0;
+};
+
+// A map file read for loading: the header and the records in memory, the
+// picture left in the file.
 struct MapFileBytes {
-    std::unique_ptr<std::uint8_t[]> data;
+    std::unique_ptr<std::uint8_t[]> data;  // the header, the marks, then the trails when read
     std::size_t size = 0;
-    std::span<const std::uint8_t> Span() const { return {data.get(), size}; }
+    MapFilePicture picture;
+    // The header, marks and trails as ParseMapFile gives them, except that
+    // `bitmap` is empty: the picture is decoded from `picture`.
+    MapFile Parts() const;
 };
 // Reads the file at `path` (UTF-8). The header is read first and checked
 // against the file's size, so a count far beyond the file allocates
 // nothing; the picture's own headers next, so that a picture of more than
 // kMaxMapPixels, or a bitmapBytes longer than a picture of its size needs,
-// is refused (ReadError) before it is read; then exactly the used parts are read, without zero-filling the
-// buffer (a large map's bitmap is a hundred megabytes). On Loaded, `out`
-// holds a buffer that ParseMapFile accepts; otherwise `out` is untouched.
+// is refused (ReadError) before anything more is read; then exactly the
+// used records. On Loaded, `out` holds them and the open file; otherwise
+// `out` is untouched.
 MapFileResult ReadMapFile(const std::string& path, bool trailsIncluded, MapFileBytes& out);
 
 // Replaces the loaded map with `file`, whose bitmap decoded to
@@ -135,6 +162,14 @@ MapFileResult ReadMapFile(const std::string& path, bool trailsIncluded, MapFileB
 // window thread; the stores it fills are the window thread's own.
 MapFileResult ApplyMapFile(const MapFile& file, std::int32_t bitmapWidth, std::int32_t bitmapHeight,
                            bool trailsIncluded, Hike& hike, MapGeoref& georef, MapView& view);
+
+// Names of marks and trail vertices are the bytes before their first NUL,
+// whatever those bytes are: a byte pair the code page lacks, or a control
+// byte, is kept as it is and shown as the text converter shows it (U+FFFD
+// for the former). Such a name never makes a map damaged - the loader reads
+// it and so must every description of the file; OddMapName tells one, for
+// a note.
+bool OddMapName(std::string_view name);
 
 // One TrailRecord as a TrailPoint: the name is cut to 27 bytes and a NUL,
 // never inside a double-byte character.

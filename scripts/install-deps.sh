@@ -11,6 +11,7 @@ packages=(
   fonts-nanum xvfb xauth
   gpsd gpsd-clients socat
   locales
+  lintian appstream help2man
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -28,6 +28,17 @@ stage "release build and all tests"
 build out/release
 ctest --test-dir out/release --output-on-failure -j "$jobs"
 
+stage "Debian package: lintian, installed, a hike as a user, removed"
+rm -f out/release/vorneka_*.deb
+(cd out/release && cpack -G DEB > "$root/out/cpack.log" 2>&1) || { cat out/cpack.log; exit 1; }
+deb=$(ls out/release/vorneka_*.deb)
+if [ "$(id -u)" -eq 0 ]; then
+  scripts/package-check.sh "$deb"
+else
+  lintian --fail-on error --info "$deb"
+  echo "-- not root: the package is not installed and run"
+fi
+
 stage "AddressSanitizer + UndefinedBehaviorSanitizer build and all tests"
 build out/asan -DVORNEKA_SANITIZE=address,undefined -DVORNEKA_BENCH=OFF
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp" \

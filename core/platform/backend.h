@@ -78,7 +78,7 @@ public:
     // Backends that show nothing on a screen have nothing to hold.
     virtual void HoldShows(DeviceContext*) {}
     virtual void ShowDrawn(DeviceContext*) {}
-    virtual Bitmap DecodeBitmap(std::span<const std::uint8_t> bmpFile, std::uint64_t maxPixels) = 0;
+    virtual Bitmap DecodeBitmap(BmpBytes& bmpFile, std::uint64_t maxPixels) = 0;
     virtual WindowHandle CreateMemorySurface(int width, int height) = 0;
     virtual void DestroyMemorySurface(WindowHandle surface) = 0;
     virtual bool ReadSurfacePixel(WindowHandle surface, int x, int y, ColorRef& color) = 0;

@@ -47,6 +47,10 @@ void InstallQtBackend();
 // first; otherwise the first one was asked to come to the front.
 bool ClaimSingleInstance(const std::string& programFolder);
 
+// The user's documents folder as the desktop names it (Qt's documents
+// location, from the XDG user folders); empty when unknown.
+std::string DocumentsFolder();
+
 // Runs `task` on the GUI thread after `milliseconds` (0: at the next turn of
 // the event loop, also inside a modal dialog's loop).
 void RunLater(int milliseconds, std::function<void()> task);

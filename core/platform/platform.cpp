@@ -371,10 +371,14 @@ void StretchBlt(DeviceContext* dc, int x, int y, int width, int height, const Bi
     dc->canvas->StretchBlt({x, y, x + width, y + height}, bitmap, {srcX, srcY, srcX + srcWidth, srcY + srcHeight});
 }
 
-Bitmap DecodeBitmap(std::span<const std::uint8_t> bmpFile, std::uint64_t maxPixels) {
+Bitmap DecodeBitmap(BmpBytes& bmpFile, std::uint64_t maxPixels) {
     Backend* b = PlatformBackend();
     if (!b || TakeFault(FaultKind::DecodeBitmap)) return nullptr;
     return b->DecodeBitmap(bmpFile, maxPixels);
+}
+Bitmap DecodeBitmap(std::span<const std::uint8_t> bmpFile, std::uint64_t maxPixels) {
+    MemoryBmpBytes bytes(bmpFile);
+    return DecodeBitmap(bytes, maxPixels);
 }
 WindowHandle CreateMemorySurface(int width, int height) {
     Backend* b = PlatformBackend();

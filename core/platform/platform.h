@@ -41,7 +41,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/records.h"  // LocalTime
+#include "core/bmp_header.h"  // BmpBytes
+#include "core/records.h"     // LocalTime
 
 // ---------------------------------------------------------------- records
 
@@ -382,8 +383,10 @@ Size GetTextExtent(DeviceContext* dc, std::u16string_view text);
 void StretchBlt(DeviceContext* dc, int x, int y, int width, int height, const Bitmap& bitmap,
                 int srcX, int srcY, int srcWidth, int srcHeight);
 
-// Decodes a complete BMP file image from memory (every standard variant).
-// Null when it cannot be decoded or is larger than `maxPixels`.
+// Decodes a complete BMP file image (every standard variant), from memory
+// or as it is read from a file. Null when it cannot be decoded or is larger
+// than `maxPixels`.
+Bitmap DecodeBitmap(BmpBytes& bmpFile, std::uint64_t maxPixels = 200'000'000);
 Bitmap DecodeBitmap(std::span<const std::uint8_t> bmpFile, std::uint64_t maxPixels = 200'000'000);
 Size BitmapSize(const Bitmap& bitmap);
 

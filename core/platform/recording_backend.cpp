@@ -358,7 +358,7 @@ void RecordingBackend::ReleaseDC(WindowHandle window, DeviceContext* dc) {
     if (it != w->dcs.end()) w->dcs.erase(it);
 }
 
-Bitmap RecordingBackend::DecodeBitmap(std::span<const std::uint8_t> bmp, std::uint64_t maxPixels) {
+Bitmap RecordingBackend::DecodeBitmap(BmpBytes& bmp, std::uint64_t maxPixels) {
     // Only the size is kept, as the headers give it.
     const BmpInfo info = ReadBmpInfo(bmp);
     if (!info.valid) return nullptr;

@@ -85,7 +85,7 @@ public:
     void EndPaint(WindowHandle window, DeviceContext* dc) override;
     DeviceContext* GetDC(WindowHandle window) override;
     void ReleaseDC(WindowHandle window, DeviceContext* dc) override;
-    Bitmap DecodeBitmap(std::span<const std::uint8_t> bmpFile, std::uint64_t maxPixels) override;
+    Bitmap DecodeBitmap(BmpBytes& bmpFile, std::uint64_t maxPixels) override;
     WindowHandle CreateMemorySurface(int width, int height) override;
     void DestroyMemorySurface(WindowHandle surface) override;
     bool ReadSurfacePixel(WindowHandle surface, int x, int y, ColorRef& color) override;

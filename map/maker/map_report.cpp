@@ -29,14 +29,6 @@ constexpr double kMetresPerDegreeLat = 111320.0;  // near enough for a descripti
 // is no trail anyone made but bytes overwritten.
 constexpr std::uint32_t kMaxSensibleTrailNumber = 100000;
 
-// A name as the program shows it: CP949 without control characters. Bytes
-// the code page does not hold come back from the converter as U+FFFD.
-bool IsSoundName(std::string_view cp949) {
-    for (const char c : cp949)
-        if (static_cast<unsigned char>(c) < 0x20) return false;
-    return Utf8FromCp949(cp949).find("\xEF\xBF\xBD") == std::string::npos;
-}
-
 // Positions far outside the map: beyond the world, or past its edges by
 // more than its own width or height and at least this much. Overwritten
 // bytes read as doubles land almost anywhere but near the map.
@@ -133,7 +125,7 @@ MapReport DescribeMapFile(std::span<const std::uint8_t> bytes) {
         }
     }
 
-    Damage badNames, farMarks, farVertices, absurdNumbers;
+    Damage oddNames, farMarks, farVertices, absurdNumbers;
 
     // Marks.
     if (marksEnd > size) {
@@ -146,7 +138,7 @@ MapReport DescribeMapFile(std::span<const std::uint8_t> bytes) {
                 MapMarkFromRecord(bytes.subspan(bitmapEnd + std::size_t{i} * kMapMarkBytes).first<kMapMarkBytes>());
             line(FormatC("  %u. %s  경도 %.6f  위도 %.6f", i + 1, Utf8FromCp949(FieldText(m.name)).c_str(), m.lon,
                          m.lat));
-            if (!IsSoundName(FieldText(m.name))) badNames.Add(FormatC("지명 %u", i + 1));
+            if (OddMapName(FieldText(m.name))) oddNames.Add(FormatC("지명 %u", i + 1));
             if (area.Far(m.lon, m.lat)) farMarks.Add(FormatC("%u번", i + 1));
         }
     }
@@ -165,7 +157,7 @@ MapReport DescribeMapFile(std::span<const std::uint8_t> bytes) {
                     bytes.subspan(marksEnd + std::size_t{i} * kTrailRecordBytes).first<kTrailRecordBytes>());
                 if (p.trailNumber == 0) ++zeroNumbered;
                 if (p.trailNumber > kMaxSensibleTrailNumber) absurdNumbers.Add(FormatC("%u", p.trailNumber));
-                if (!IsSoundName(FieldText(p.name))) badNames.Add(FormatC("꼭짓점 %u", i + 1));
+                if (OddMapName(FieldText(p.name))) oddNames.Add(FormatC("꼭짓점 %u", i + 1));
                 if (area.Far(p.lon, p.lat)) farVertices.Add(FormatC("%u번", i + 1));
                 if (i == 0 || p.trailNumber != previous) order.push_back(p.trailNumber);
                 previous = p.trailNumber;
@@ -198,8 +190,10 @@ MapReport DescribeMapFile(std::span<const std::uint8_t> bytes) {
                              static_cast<unsigned long long>(size - trailsEnd)));
         }
     }
-    if (badNames.count > 0)
-        problem(FormatC("올바른 CP949가 아닌 이름이 %u개 있습니다 (처음: %s).", badNames.count, badNames.first.c_str()));
+    // A note, not damage: the program loads such names as they are.
+    if (oddNames.count > 0)
+        line(FormatC("코드 페이지에 없는 글자나 제어 문자가 든 이름이 %u개 있습니다 (처음: %s). Vorneka는 그대로 읽습니다.",
+                     oddNames.count, oddNames.first.c_str()));
     if (farMarks.count > 0)
         problem(FormatC("지도 범위에서 멀리 벗어난 지명이 %u개 있습니다 (처음: %s).", farMarks.count, farMarks.first.c_str()));
     r.ok = r.problems.empty();

@@ -5,7 +5,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <map>
 
 #include <QCryptographicHash>
@@ -13,6 +15,7 @@
 #include "core/text.h"
 #include "tests/e2e/process_rig.h"
 #include "gps/sim/nmea_synth.h"
+#include "gps/sim/sim_route.h"
 #include "gps/track_format.h"
 
 namespace {
@@ -130,6 +133,55 @@ TEST(ToolArguments, HelpAndRefusals) {
         EXPECT_EQ(done.status, c.status);
         EXPECT_NE((c.status == 0 ? done.out : done.err).find(c.says), std::string::npos) << done.out << done.err;
     }
+}
+
+// The simulator reads its route as vorneka-gpx reads it: what vorneka-gpx
+// refuses, the simulator refuses in the same words before it sends a byte;
+// a route on standard input plays as from its file.
+TEST(Simulator, RefusesWhatVornekaGpxRefusesAndReadsStandardInput) {
+    ScratchDir dir;
+    const std::filesystem::path source(VORNEKA_SOURCE_DIR);
+    auto write = [&](const char* name, const std::string& bytes) {
+        std::ofstream(dir.path / name, std::ios::binary) << bytes;
+        return dir.path / name;
+    };
+    struct Case {
+        std::filesystem::path input;
+        const char* gpxCommand;
+        RouteFormat format;
+    };
+    const Case cases[] = {
+        {source / "fuzz/regressions/gpx/gpx-leak-1.gpx", "import", RouteFormat::Gpx},
+        {write("cut.gpx", "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\"/><trkpt"), "import", RouteFormat::Gpx},
+        {write("plain.bxt", "t,126.959463,37.552057,2009-03-12,21:35:19,545.4,0.9\n"), "export", RouteFormat::TrackFile},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input.filename().string());
+        std::ifstream in(c.input, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        ReadRoute(bytes, c.format, &error);
+        ASSERT_FALSE(error.empty());
+        const ProgramRun sim = RunProcess({BuiltTool("sim"), "--fast", c.input.string()}, dir.path);
+        const ProgramRun gpx =
+            RunProcess({BuiltTool("gpx"), c.gpxCommand, c.input.string(), "-o", (dir.path / "out").string()}, dir.path);
+        EXPECT_EQ(sim.status, 1);
+        EXPECT_EQ(sim.out, "");
+        EXPECT_NE(sim.err.find(error), std::string::npos) << sim.err;
+        EXPECT_NE(gpx.status, 0);
+        EXPECT_NE(gpx.err.find(error), std::string::npos) << gpx.err;
+    }
+
+    const auto route = WriteRoute(dir.path, 30);
+    const ProgramRun fromFile = RunProcess({BuiltTool("sim"), "--fast", route.string()}, dir.path);
+    ProcessOptions piped;
+    piped.stdinPath = route.string();
+    const ProgramRun fromStdin =
+        RunProcess({BuiltTool("sim"), "--fast", "--format", "bxt", "-"}, dir.path, piped, "sim");
+    ASSERT_EQ(fromFile.status, 0) << fromFile.err;
+    ASSERT_EQ(fromStdin.status, 0) << fromStdin.err;
+    EXPECT_EQ(std::count(fromFile.out.begin(), fromFile.out.end(), '\n'), 30 * 6);  // GGA, GSA, 3 GSV, RMC
+    EXPECT_EQ(fromStdin.out, fromFile.out);
 }
 
 // Every bundled receiver log through the recorder, with the reference

@@ -41,6 +41,7 @@ struct ProcessOptions {
     std::string stdinPath = "/dev/null";
     std::filesystem::path workingDir;    // empty: the test's own
     std::vector<std::string> unsetEnv;   // names left out of the child's environment
+    std::vector<std::string> setEnv;     // NAME=VALUE given to the child instead of the test's own
 };
 
 // Starts `argv` with standard output and error going to dir/tag.out and
@@ -53,9 +54,11 @@ inline pid_t StartProcess(const std::vector<std::string>& argv, const std::files
         const std::string_view name = entry.substr(0, entry.find('='));
         bool kept = name != "QT_QPA_PLATFORM";
         for (const std::string& unset : options.unsetEnv) kept = kept && name != unset;
+        for (const std::string& set : options.setEnv) kept = kept && name != set.substr(0, set.find('='));
         if (kept) environment.emplace_back(entry);
     }
     environment.emplace_back("QT_QPA_PLATFORM=offscreen");
+    environment.insert(environment.end(), options.setEnv.begin(), options.setEnv.end());
     std::vector<char*> args, envp;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);

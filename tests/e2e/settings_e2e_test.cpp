@@ -165,3 +165,44 @@ TEST(ScreenOffE2E, TheShippedProgramSaysWhenItCannotSwitchTheScreenOff) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err.rfind("ScreenOff.exe: 이 화면을 끄는 표준 명령이 없습니다", 0), 0u) << run.err;
 }
+
+// An installed copy (a folder neither a build folder nor marked portable)
+// started for the first time by a user of an earlier version.
+TEST(FoldersE2E, AnInstalledCopyMovesTheEarlierFolderAndMakesItsStorageRootAndSaysSo) {
+    namespace fs = std::filesystem;
+    const auto dir = FreshFolder("installed-folders");
+    const fs::path bin = dir / "usr" / "bin", home = dir / "home";
+    fs::create_directories(bin);
+    fs::copy_file(BuiltProgram(), bin / "vorneka");
+    const fs::path earlier = home / ".local" / "share" / "vorneka";
+    fs::create_directories(earlier);
+    std::ofstream(earlier / "VornekaA.cfg", std::ios::binary) << "COM7:,4800,1,0,1,1,1,5,1,\\,E";
+    std::ofstream(dir / "script.txt") << "quit\n";
+
+    ProcessOptions options;
+    options.unsetEnv = {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_DOCUMENTS_DIR"};
+    options.setEnv = {"HOME=" + home.string()};
+    auto run = [&](const char* tag) {
+        return RunProcess({(bin / "vorneka").string(), "--script", (dir / "script.txt").string()}, dir, options, tag);
+    };
+    ProgramRun first = run("first");
+    ASSERT_EQ(first.status, 0) << first.err;
+    const fs::path folder = home / ".config" / "vorneka", root = home / "Documents" / "Vorneka";
+    // The log holds a message of several lines line by line.
+    EXPECT_EQ(LoggedMessages(WithoutPortMessages(first.out)),
+              (std::vector<std::string>{"message 확인: 이전 판의 프로그램 폴더를 옮겼습니다.",
+                                        "message 확인: 산행 기록을 둘 저장 폴더를 만들었습니다."}))
+        << first.out;
+    EXPECT_NE(first.out.find("옮겼습니다.\n" + earlier.string() + "\n→ " + folder.string() + "\n"), std::string::npos);
+    EXPECT_NE(first.out.find("만들었습니다.\n" + root.string() + "\n"), std::string::npos);
+    EXPECT_EQ(FileText(folder / "VornekaA.cfg"), "COM7:,4800,1,0,1,1,1,5,1,\\,E");
+    EXPECT_FALSE(fs::exists(earlier));
+    EXPECT_TRUE(fs::is_directory(root));
+    // Nothing beside the program.
+    EXPECT_EQ(std::distance(fs::directory_iterator(bin), fs::directory_iterator()), 1);
+
+    // Told once.
+    const ProgramRun second = run("second");
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(LoggedMessages(WithoutPortMessages(second.out)), std::vector<std::string>{});
+}

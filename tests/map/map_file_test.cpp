@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstdlib>
@@ -203,15 +204,35 @@ TEST(MapFile, ReadMapFileReadsExactlyTheUsedPartsOrFailsWithoutOutput) {
     bytes.resize(used + 5000, 0x5A);  // trailing bytes no part claims
     ASSERT_TRUE(SaveFileBytes(path, Bytes(bytes)));
 
+    // The header and the records are read; the picture stays in the file
+    // and reads from there, byte for byte.
+    const std::size_t pictureBytes = SampleBitmap().size();
     MapFileBytes read;
     ASSERT_EQ(ReadMapFile(path, true, read), MapFileResult::Loaded);
-    EXPECT_EQ(read.size, used);
-    EXPECT_EQ(std::memcmp(read.data.get(), bytes.data(), used), 0);
-    MapFile file;
-    EXPECT_EQ(ParseMapFile(read.Span(), true, file), MapFileResult::Loaded);
+    EXPECT_EQ(read.size, used - pictureBytes);
+    EXPECT_EQ(std::memcmp(read.data.get(), bytes.data(), kMapHeaderBytes), 0);
+    EXPECT_EQ(std::memcmp(read.data.get() + kMapHeaderBytes, bytes.data() + kMapHeaderBytes + pictureBytes,
+                          read.size - kMapHeaderBytes),
+              0);
+    MapFile whole;
+    ASSERT_EQ(ParseMapFile(Bytes(bytes), true, whole), MapFileResult::Loaded);
+    const MapFile parts = read.Parts();
+    EXPECT_TRUE(std::ranges::equal(parts.marks, whole.marks));
+    EXPECT_TRUE(std::ranges::equal(parts.trails, whole.trails));
+    EXPECT_EQ(parts.header.markCount, whole.header.markCount);
+    ASSERT_EQ(read.picture.Size(), pictureBytes);
+    std::vector<std::uint8_t> scratch(pictureBytes);
+    const std::uint8_t* picture = read.picture.Read(0, pictureBytes, scratch.data());
+    ASSERT_NE(picture, nullptr);
+    EXPECT_TRUE(std::equal(picture, picture + pictureBytes, SampleBitmap().begin()));
+    EXPECT_EQ(read.picture.Read(1, pictureBytes, scratch.data()), nullptr);  // beyond the picture
     MapFileBytes withoutTrails;
     ASSERT_EQ(ReadMapFile(path, false, withoutTrails), MapFileResult::Loaded);
-    EXPECT_EQ(withoutTrails.size, used - 5 * kTrailRecordBytes);
+    EXPECT_EQ(withoutTrails.size, used - pictureBytes - 5 * kTrailRecordBytes);
+    EXPECT_TRUE(withoutTrails.Parts().trails.empty());
+    // A file cut short after it was read: the picture no longer reads.
+    std::filesystem::resize_file(path, kMapHeaderBytes + pictureBytes / 2);
+    EXPECT_EQ(read.picture.Read(0, pictureBytes, scratch.data()), nullptr);
 
     struct Case {
         const char* legend;

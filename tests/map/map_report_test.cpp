@@ -103,10 +103,6 @@ TEST(MapReport, DamagedTrailAndMarkRecordsAreReported) {
         const char* problem;
     };
     const Case cases[] = {
-        {"a name that is not CP949", [&](auto& b) { b[trails + kTrailRecordBytes + 24] = 0x80, b[trails + kTrailRecordBytes + 25] = 0x41; },
-         "올바른 CP949가 아닌 이름이 1개 있습니다 (처음: 꼭짓점 2)"},
-        {"a control character in a mark name", [&](auto& b) { b[marks + kMapMarkBytes] = 0x07; },
-         "올바른 CP949가 아닌 이름이 1개 있습니다 (처음: 지명 2)"},
         {"an absurd trail number", [&](auto& b) { PatchU32(b, trails + 3 * kTrailRecordBytes + 16, 818794469u); },
          "터무니없이 큰 꼭짓점이 1개 있습니다 (처음: 818794469)"},
         {"a vertex beyond the world", [&](auto& b) { patchDouble(b, trails + 2 * kTrailRecordBytes, 1e200); },
@@ -135,6 +131,43 @@ TEST(MapReport, DamagedTrailAndMarkRecordsAreReported) {
     const MapReport r = DescribeMapFile(bytes);
     EXPECT_FALSE(r.ok);
     EXPECT_GE(r.problems.size(), 2u) << Joined(r.problems);
+}
+
+// The program loads a name whatever its bytes, so the description does not
+// call such a map damaged: names ending in the pair A2 E8, which the code
+// page lacks, and a control byte are a note.
+TEST(MapReport, NamesTheProgramLoadsAreANoteNotDamage) {
+    const std::size_t trails = SampleMapBytes().size() - 5 * kTrailRecordBytes;
+    const std::size_t marks = trails - 3 * kMapMarkBytes;
+    struct Case {
+        const char* legend;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"mark and vertex names ending in A2 E8",
+         [&](auto& b) {
+             const std::uint8_t name[] = {'x', 0xA2, 0xE8, 0};
+             std::memcpy(&b[marks + kMapMarkBytes], name, sizeof name);
+             std::memcpy(&b[trails + kTrailRecordBytes + 24], name, sizeof name);
+         },
+         "이름이 2개 있습니다 (처음: 지명 2)"},
+        {"a pair that is no character", [&](auto& b) { b[trails + 24] = 0x80, b[trails + 25] = 0x41, b[trails + 26] = 0; },
+         "이름이 1개 있습니다 (처음: 꼭짓점 1)"},
+        {"a control byte in a mark name", [&](auto& b) { b[marks] = 0x07; }, "이름이 1개 있습니다 (처음: 지명 1)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        std::vector<std::uint8_t> bytes = SampleMapBytes();
+        c.damage(bytes);
+        MapFile file;
+        ASSERT_EQ(ParseMapFile(bytes, true, file), MapFileResult::Loaded);
+        const MapReport r = DescribeMapFile(bytes);
+        EXPECT_TRUE(r.ok) << Joined(r.problems);
+        EXPECT_NE(Joined(r.lines).find(c.note), std::string::npos) << Joined(r.lines);
+    }
+    EXPECT_FALSE(OddMapName("\xB0\xA1 ok"));  // 가
+    EXPECT_TRUE(OddMapName("x\xA2\xE8"));
 }
 
 }  // namespace

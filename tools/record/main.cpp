@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/program_folder.h"
 #include "common/cli.h"
 #include "core/platform/command_line.h"
 #include "core/text.h"
@@ -41,7 +42,7 @@ ProgramSpec Spec() {
         {{"clock"}, "TIME", "산행 시작 시각 \"YYYY-MM-DD HH:MM:SS\", 화일 이름에 쓰임\n"
                             "(기본: 화일 입력은 첫 위치의 시각, 그 밖에는 지금 시각)"},
         {{"baud"}, "N", "통신포트 속도 (4800, 9600, 19200, 38400; 기본: 4800)"},
-        {{"program-folder"}, "DIR", "COMn: 연결을 찾는 폴더 (기본: 이 프로그램의 폴더)"},
+        {{"program-folder"}, "DIR", "COMn: 연결을 찾는 폴더 (기본: vorneka 의 프로그램 폴더)"},
         {{"gpsd-port"}, "N", "GPSD:의 gpsd 포트 (기본: 2947)"},
         {{"no-reconnect"}, "", "통신포트가 끊기면 기다리지 않고 끝냄"},
     };
@@ -138,10 +139,10 @@ LocalTime ClockNow() {
                      local.tm_hour,        local.tm_min,     local.tm_sec,  0};
 }
 
-std::string ExecutableFolder() {
+std::filesystem::path SelfPath() {
     std::error_code error;
     const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    return error ? std::string(".") : self.parent_path().string();
+    return error ? std::filesystem::path("./vorneka-record") : self;
 }
 
 int Refuse(const char* what, std::string_view value) {
@@ -159,7 +160,7 @@ bool IsPortName(std::string_view input) {
 int main(int argc, char** argv) {
     std::string folder = ".";
     std::string input = "-";
-    std::string programFolder = ExecutableFolder();
+    std::string programFolder = ProgramFolderPath(SelfPath(), ProcessFolderEnvironment()).string();
     long interval = -1, baud = 4800, gpsdPort = 2947;
     bool reconnect = true, haveClock = false;
     LocalTime clock{};

@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iostream>
-#include <sstream>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,19 +67,74 @@ int Refuse(const char* what, std::string_view value) {
     return kUsageStatus;
 }
 
-bool ReadAll(const std::string& path, std::string& bytes) {
-    if (path == "-") {
-        std::ostringstream text;
-        text << std::cin.rdbuf();
-        bytes = text.str();
-        return true;
+constexpr std::size_t kChunkBytes = 1 << 20;
+
+// Reads `path` ("-": standard input) in pieces through `take`, the last
+// one (empty) with `last` set; `take` stops the read by returning false.
+// False when the input cannot be opened or read.
+bool ReadPieces(const std::string& path, const std::function<bool(std::string_view bytes, bool last)>& take) {
+    const int fd = path == "-" ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const auto chunk = std::make_unique_for_overwrite<char[]>(kChunkBytes);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk.get(), kChunkBytes);
+        if (n < 0 && errno == EINTR && !gStop.load()) continue;
+        if (n < 0) {
+            ok = errno == EINTR;  // stopped
+            break;
+        }
+        if (!take(std::string_view(chunk.get(), static_cast<std::size_t>(n)), n == 0) || n == 0) break;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    bytes = text.str();
-    return !in.bad();
+    if (fd != STDIN_FILENO) ::close(fd);
+    return ok;
+}
+
+// The points of the input route, read anew for each pass, so that a file of
+// any size is played with memory that does not grow with it; standard
+// input, which reads only once, is kept as its points.
+class RouteInput {
+public:
+    RouteInput(std::string path, RouteFormat format) : path_(std::move(path)), format_(format) {}
+
+    // Hands each point in order to `point`; the refusal (Korean), empty on
+    // success. `point` ends the pass early by setting gStop.
+    std::string Pass(const std::function<void(const RoutePoint&)>& point) {
+        if (kept_) {
+            for (const RoutePoint& p : points_) {
+                if (gStop.load()) break;
+                point(p);
+            }
+            return {};
+        }
+        const bool keep = path_ == "-";
+        RouteReader reader(format_, [&](const RoutePoint& p) {
+            if (keep) points_.push_back(p);
+            point(p);
+        });
+        bool refused = false;
+        const bool read = ReadPieces(path_, [&](std::string_view bytes, bool last) {
+            refused = !reader.Feed(bytes, last);
+            return !refused && !gStop.load();
+        });
+        if (refused) return reader.Error();
+        if (!read) return "입력을 읽을 수 없습니다.";
+        kept_ = keep;
+        return {};
+    }
+
+private:
+    std::string path_;
+    RouteFormat format_;
+    bool kept_ = false;
+    std::vector<RoutePoint> points_;
+};
+
+// The size of a regular file for the progress line; 0 when unknown.
+std::uint64_t InputSize(const std::string& path) {
+    struct stat info {};
+    if (path == "-" || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
+    return static_cast<std::uint64_t>(info.st_size);
 }
 
 enum class Sent : std::uint8_t { All, ReaderGone, Failed, Stopped };
@@ -288,18 +343,30 @@ int main(int argc, char** argv) {
         format = ext == ".bxt" ? "bxt" : ext == ".gpx" ? "gpx" : "nmea";
     }
 
-    std::string bytes;
-    if (!walk && !ReadAll(input, bytes)) {
-        std::fprintf(stderr, "vorneka-sim: 입력을 읽을 수 없습니다: %s\n", input.c_str());
-        return 1;
-    }
-    std::vector<RoutePoint> route;
+    // A route is read through once before anything is sent: a refused
+    // input sends nothing, and the pace needs to know whether every point
+    // has a time.
+    std::optional<RouteInput> route;
+    std::uint64_t routePoints = 0;
+    bool routeTimed = true;
+    std::int64_t firstMillis = -1;
     if (!walk && format != "nmea") {
-        route = ReadRoute(bytes, format == "bxt" ? RouteFormat::TrackFile : RouteFormat::Gpx);
-        if (route.empty()) {
+        route.emplace(input, format == "bxt" ? RouteFormat::TrackFile : RouteFormat::Gpx);
+        const std::string error = route->Pass([&](const RoutePoint& p) {
+            if (routePoints++ == 0) firstMillis = p.utcMillis;
+            routeTimed = routeTimed && p.utcMillis >= 0;
+        });
+        if (!error.empty()) {
+            std::fprintf(stderr, "vorneka-sim: %s: %s\n", input.c_str(), error.c_str());
+            return 1;
+        }
+        if (routePoints == 0) {
             std::fprintf(stderr, "vorneka-sim: 궤적에 위치가 없습니다: %s\n", input.c_str());
             return 1;
         }
+    } else if (!walk && ::access(input.c_str(), R_OK) != 0 && input != "-") {
+        std::fprintf(stderr, "vorneka-sim: 입력을 읽을 수 없습니다: %s\n", input.c_str());
+        return 1;
     }
 
     ::signal(SIGPIPE, SIG_IGN);
@@ -322,24 +389,40 @@ int main(int argc, char** argv) {
     };
 
     if (!walk && format == "nmea") {
-        // A log is sent as it is; each RMC line ends one epoch of the pace.
-        ProgressLine progress("vorneka-sim", bytes.size());
-        std::uint64_t epoch = 0;
-        std::size_t at = 0;
-        while (ok && at < bytes.size() && !gStop.load()) {
-            const std::size_t end = bytes.find('\n', at);
-            const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
-            const std::string_view line(bytes.data() + at, next - at);
+        // A log is sent as it is, a line at a time; each RMC line ends one
+        // epoch of the pace. A line without an end is sent in pieces.
+        constexpr std::size_t kLongestLine = 4096;
+        ProgressLine progress("vorneka-sim", InputSize(input));
+        std::uint64_t epoch = 0, done = 0;
+        std::string line;
+        const auto sendLine = [&] {
             ok = send(line);
-            at = next;
-            if (line.find("RMC,") != std::string_view::npos) pacer.WaitFor(++epoch);
-            progress.Update(at);
-        }
+            if (line.find("RMC,") != std::string::npos) pacer.WaitFor(++epoch);
+            line.clear();
+        };
+        const bool read = ReadPieces(input, [&](std::string_view bytes, bool last) {
+            while (ok && !bytes.empty() && !gStop.load()) {
+                const std::size_t end = bytes.find('\n');
+                const std::size_t take = std::min(end == std::string_view::npos ? bytes.size() : end + 1,
+                                                  kLongestLine - std::min(line.size(), kLongestLine - 1));
+                line.append(bytes.substr(0, take));
+                bytes.remove_prefix(take);
+                done += take;
+                if (line.back() == '\n' || line.size() >= kLongestLine) sendLine();
+                progress.Update(done);
+            }
+            if (ok && last && !line.empty()) sendLine();
+            return ok && !gStop.load();
+        });
         progress.Done();
+        if (!read) {
+            std::fprintf(stderr, "vorneka-sim: 입력을 읽을 수 없습니다: %s\n", input.c_str());
+            return 1;
+        }
     } else {
         const std::uint64_t count = walk ? (walkCount < 0 ? UINT64_MAX : static_cast<std::uint64_t>(walkCount))
-                                         : route.size();
-        if (startMillis < 0) startMillis = !route.empty() && route[0].utcMillis >= 0 ? route[0].utcMillis : [] {
+                                         : routePoints;
+        if (startMillis < 0) startMillis = route && firstMillis >= 0 ? firstMillis : [] {
             return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                  std::chrono::system_clock::now().time_since_epoch())
                                                  .count());
@@ -347,34 +430,28 @@ int main(int argc, char** argv) {
         ProgressLine progress("vorneka-sim", count == UINT64_MAX ? 0 : count, 20000);
         const double period = 1.0 / rate;
         SynthFix fix;
-        auto pointAt = [&](std::uint64_t k) {
-            if (!walk) return route[k];
-            RoutePoint p;  // about 1.2 m a second to the north-east
-            p.lon = walkLon + 0.0000077 * static_cast<double>(k) * period;
-            p.lat = walkLat + 0.0000077 * static_cast<double>(k) * period;
-            p.altitude = 300.0f + static_cast<float>(std::fmod(static_cast<double>(k) * period * 0.1, 200.0));
-            return p;
-        };
         // A route whose every point has a time keeps its own clock, whatever
         // the pace it is played at, so a track recorded from it has the
         // times of the walk; otherwise the fixes are `period` apart.
-        const bool routeTimed = !walk && !route.empty() &&
-                                std::all_of(route.begin(), route.end(), [](const RoutePoint& p) { return p.utcMillis >= 0; });
-        auto millisAt = [&](std::uint64_t k) -> std::int64_t {
-            if (routeTimed) return startMillis + (route[k].utcMillis - route[0].utcMillis);
+        routeTimed = route && routeTimed;
+        auto millisOf = [&](std::uint64_t k, const RoutePoint& p) -> std::int64_t {
+            if (routeTimed) return startMillis + (p.utcMillis - firstMillis);
             return startMillis + static_cast<std::int64_t>(std::llround(static_cast<double>(k) * period * 1000));
         };
-        for (std::uint64_t k = 0; ok && k < count && !gStop.load(); ++k) {
+        // Sends fix `k` at `here`, heading for `next` when there is one.
+        std::uint64_t k = 0;
+        auto emit = [&](const RoutePoint& here, const RoutePoint* next) {
             pacer.WaitFor(k);
-            const RoutePoint here = pointAt(k);
-            if (k + 1 < count) {
-                const double seconds = routeTimed ? static_cast<double>(millisAt(k + 1) - millisAt(k)) / 1000.0 : period;
-                CourseAndSpeed(here, pointAt(k + 1), seconds, fix.course, fix.speedKnots);
+            if (gStop.load()) return;
+            if (next) {
+                const double seconds =
+                    routeTimed ? static_cast<double>(millisOf(k + 1, *next) - millisOf(k, here)) / 1000.0 : period;
+                CourseAndSpeed(here, *next, seconds, fix.course, fix.speedKnots);
             }
             fix.lon = here.lon;
             fix.lat = here.lat;
             fix.altitude = here.altitude;
-            fix.utcMillis = millisAt(k);
+            fix.utcMillis = millisOf(k, here);
             std::string epoch;
             if (sentences.gga) epoch += SynthGga(fix);
             if (sentences.gsa) epoch += SynthGsa(fix);
@@ -382,6 +459,34 @@ int main(int argc, char** argv) {
             if (sentences.rmc) epoch += SynthRmc(fix);
             ok = send(epoch);
             progress.Update(k);
+            ++k;
+        };
+        if (walk) {
+            auto walkAt = [&](std::uint64_t i) {
+                RoutePoint p;  // about 1.2 m a second to the north-east
+                p.lon = walkLon + 0.0000077 * static_cast<double>(i) * period;
+                p.lat = walkLat + 0.0000077 * static_cast<double>(i) * period;
+                p.altitude = 300.0f + static_cast<float>(std::fmod(static_cast<double>(i) * period * 0.1, 200.0));
+                return p;
+            };
+            while (ok && k < count && !gStop.load()) {
+                const RoutePoint next = walkAt(k + 1);
+                emit(walkAt(k), k + 1 < count ? &next : nullptr);
+            }
+        } else {
+            // Played one point behind the reading, for the course to the next.
+            std::optional<RoutePoint> held;
+            const std::string error = route->Pass([&](const RoutePoint& p) {
+                if (!ok || gStop.load()) return;
+                if (held) emit(*held, &p);
+                held = p;
+            });
+            if (held && ok && !gStop.load()) emit(*held, nullptr);
+            if (!error.empty()) {
+                progress.Done();
+                std::fprintf(stderr, "vorneka-sim: %s: %s\n", input.c_str(), error.c_str());
+                return 1;
+            }
         }
         progress.Done();
     }

@@ -1,11 +1,13 @@
-// Installing the Qt backend, launching programs, and the glue the program,
-// its tests and benchmarks reach the backend by.
+// Installing the Qt backend, launching programs, map pictures, and the
+// glue the program, its tests and benchmarks reach the backend by.
 #include <QProcess>
 
 #include <unistd.h>
 
 #include "core/platform/qt/qt_backend.h"
+#include "core/platform/qt/qt_bmp.h"
 #include "core/platform/qt/qt_platform.h"
+#include "core/platform/qt/qt_surface.h"
 
 namespace qtbackend {
 
@@ -16,6 +18,16 @@ bool QtBackend::LaunchProgram(const std::string& hostPath) {
         if (access(hostPath.c_str(), X_OK) != 0) return false;
         return QProcess::startDetached(QString::fromStdString(hostPath), {});
     });
+}
+
+Bitmap QtBackend::DecodeBitmap(BmpBytes& bmp, std::uint64_t maxPixels) {
+    QImage image = DecodeBmpImage(bmp, maxPixels);
+    if (image.isNull()) return nullptr;
+    auto result = std::make_shared<QtBitmap>();
+    result->image = std::move(image);
+    result->width = result->image.width();
+    result->height = result->image.height();
+    return result;
 }
 
 }  // namespace qtbackend

@@ -44,7 +44,7 @@ public:
     void ReleaseDC(WindowHandle window, DeviceContext* dc) override;
     void HoldShows(DeviceContext* dc) override;
     void ShowDrawn(DeviceContext* dc) override;
-    Bitmap DecodeBitmap(std::span<const std::uint8_t> bmp, std::uint64_t maxPixels) override;
+    Bitmap DecodeBitmap(BmpBytes& bmp, std::uint64_t maxPixels) override;
 
     WindowHandle CreateMemorySurface(int width, int height) override;
     void DestroyMemorySurface(WindowHandle surface) override;

@@ -7,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QString>
 #include <QStyleFactory>
 #include <QTimer>
@@ -153,4 +154,8 @@ bool SimulateTypeText(WindowHandle dialog, int id, const std::string& utf8Text, 
 }
 bool SimulatePressButton(WindowHandle dialog, int id, std::string& error) {
     return QtPressButton(dialog, id, error);
+}
+
+std::string DocumentsFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdString();
 }

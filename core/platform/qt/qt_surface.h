@@ -58,8 +58,4 @@ struct QtBitmap : BitmapData {
 std::unique_ptr<Canvas> MakeSurfaceCanvas(Surface& surface, std::function<void(const QRect&)> changed,
                                           std::function<bool(const QRect&)> waiting = {});
 
-// The common map picture decoded straight into the window's pixel format;
-// null for any other kind of BMP.
-QImage DecodePlain24BitBmp(std::span<const std::uint8_t> bmp, std::uint64_t maxPixels);
-
 }  // namespace qtbackend
