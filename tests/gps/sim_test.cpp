@@ -7,7 +7,7 @@
 #include "gps/nmea.h"
 #include "gps/sim/nmea_synth.h"
 #include "gps/sim/sim_route.h"
-#include "map/maker/gpx_track.h"
+#include "gpx/gpx_track.h"
 
 namespace {
 
