@@ -27,6 +27,17 @@ std::string OneLine(std::u16string_view text) {
     return utf8;
 }
 
+// A drop-down list's entry as it reads: in the closed box its name, in the
+// open list the name and its note.
+std::u16string_view ClosedText(std::u16string_view entry) {
+    return entry.substr(0, entry.find(kComboNoteSeparator));
+}
+std::u16string OpenText(std::u16string_view entry) {
+    std::u16string text(entry);
+    if (const std::size_t tab = text.find(kComboNoteSeparator); tab != std::u16string::npos) text.replace(tab, 1, u"  ");
+    return text;
+}
+
 std::string Line(std::string head, std::u16string_view text) {
     if (!text.empty()) head += ' ' + OneLine(text);
     return head;
@@ -46,6 +57,8 @@ std::vector<std::string> DescribeDialogControls(WindowHandle dialog) {
         std::u16string text;
         if (c.kind == ControlKind::ListBox) {
             // A list shows its entries below; its own line has no text.
+        } else if (c.kind == ControlKind::DropDownList && addressed) {
+            text = ClosedText(GetDlgItemText(dialog, c.id));
         } else if (addressed) {
             text = GetDlgItemText(dialog, c.id);
         } else {
@@ -58,7 +71,7 @@ std::vector<std::string> DescribeDialogControls(WindowHandle dialog) {
             const int count = list ? ListGetCount(dialog, c.id) : ComboGetCount(dialog, c.id);
             const int selected = list ? ListGetCurSel(dialog, c.id) : ComboGetCurSel(dialog, c.id);
             for (int i = 0; i < count; ++i) {
-                const std::u16string entry = list ? ListGetText(dialog, c.id, i) : ComboGetText(dialog, c.id, i);
+                const std::u16string entry = list ? ListGetText(dialog, c.id, i) : OpenText(ComboGetText(dialog, c.id, i));
                 lines.push_back(Line("item " + id + " " + std::to_string(i) + (i == selected ? " *" : " -"), entry));
             }
         }

@@ -114,7 +114,6 @@ int main(int argc, char** argv) {
     if (folder.writable) SeedScreenOffProgram(folder.folder, InstalledScreenOffProgram(ExecutablePath()));
 
     InstallQtBackend();
-    WatchEndOfSession();
     if (options.root) {
         SetStorageRoot(std::filesystem::absolute(*options.root).string());
     } else {
@@ -130,6 +129,9 @@ int main(int argc, char** argv) {
     }
 
     if (CreateMainWindow(MainWindowShape(state)) == nullptr) return 0;
+    // Until the window is there SIGTERM keeps its default and ends the
+    // program at once: nothing is recorded yet, and no loop would answer.
+    WatchEndOfSession();
     if (options.script) StartScript(std::move(actions), state);
     const int code = RunMessageLoop();
     return options.script ? ScriptStatus() : code;

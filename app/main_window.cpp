@@ -48,8 +48,10 @@ std::intptr_t OnCreate(AppState& app, WindowHandle window) {
     app.startNotices.clear();
 
     const std::filesystem::path names = ProgramFile(app, kNameFileName);
-    if (FileExists(names) && ReadNameFile(app.names, names) == NameFileOutcome::CannotRead) {
-        MessageBox(window, kNameFileReadErrorText, kCaptionError);
+    if (FileExists(names)) {
+        const NameFileOutcome read = ReadNameFile(app.names, names);
+        if (read == NameFileOutcome::CannotRead) MessageBox(window, kNameFileReadErrorText, kCaptionError);
+        if (read == NameFileOutcome::Refused) MessageBox(window, kNameFileRefusedText, kCaptionError);
     }
 
     const std::filesystem::path config = ProgramFile(app, kSettingsFileName);
@@ -64,8 +66,11 @@ std::intptr_t OnCreate(AppState& app, WindowHandle window) {
         }
     } else {
         Settings settings = app.settings.Get();
-        if (LoadSettings(config, settings) == SettingsLoad::kFolderRefused) {
-            MessageBox(window, kFolderRefusedMessage, kCaptionNotice);
+        switch (LoadSettings(config, settings)) {
+            case SettingsLoad::kFolderRefused: MessageBox(window, kFolderRefusedMessage, kCaptionNotice); break;
+            case SettingsLoad::kRefused: MessageBox(window, kSettingsRefusedMessage, kCaptionError); break;
+            case SettingsLoad::kCannotOpen: MessageBox(window, kSettingsUnreadableMessage, kCaptionError); break;
+            case SettingsLoad::kLoaded: break;
         }
         app.settings.Set(settings);
     }
@@ -114,8 +119,16 @@ void OnLongPress(AppState& app, WindowHandle window) {
     });
 }
 
+void OnRightClick(AppState& app, WindowHandle window, const Message& message) {
+    SelectTrailByRightClick(
+        window, app.map, app.hike, app.settings.Get(),
+        [&app](WindowHandle owner) { return TrailDirectionOf(TrailDirectionDialog(app, owner)); }, message.x, message.y);
+}
+
 void OnPaint(AppState& app, WindowHandle window) {
     PaintMapWindow(window, app.map.screen, app.hike, app.settings.Get(), OverlayOf(app.map));
+    // A receiver gone silent stays told: the repaint would clear the line.
+    PaintSilentStatus(app.live, window);
     // The link opens once, after the map was first drawn; a failed attempt
     // is not repeated on later paints.
     if (app.linkPending.exchange(false)) OpenGpsLink(app);
@@ -168,6 +181,7 @@ std::intptr_t MainWindowProc(AppState& app, WindowHandle window, const Message& 
         case MessageKind::StylusDown: StylusDown(window, app.map, app.hike, message.x, message.y); return 0;
         case MessageKind::StylusMove: StylusMove(window, app.map, app.hike, message.x, message.y); return 0;
         case MessageKind::StylusUp: StylusUp(window, app.map, app.hike, message.x, message.y); return 0;
+        case MessageKind::SecondaryClick: OnRightClick(app, window, message); return 0;
         case MessageKind::KeyDown: MapKeyDown(window, app.map, app.hike, app.settings.Get(), message.key); return 0;
         case MessageKind::Paint: OnPaint(app, window); return 0;
         case MessageKind::EndSession: OnEndSession(app); return 0;
@@ -186,5 +200,6 @@ WindowShape MainWindowShape(AppState& app) {
     shape.proc = [&app](WindowHandle window, const Message& message) { return MainWindowProc(app, window, message); };
     shape.clientWidth = 240;
     shape.clientHeight = 268 + kSoftKeyBarHeight;
+    shape.toolTip = std::u16string(kMapToolTip);
     return shape;
 }

@@ -1,8 +1,6 @@
 #include "app/name_store.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 #include "core/cp949.h"
@@ -94,24 +92,15 @@ std::size_t ReadNameBytes(NameStore& store, std::string_view bytes) {
 }
 
 NameFileOutcome ReadNameFile(NameStore& store, const std::filesystem::path& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        return errno == ENOENT ? NameFileOutcome::Missing : NameFileOutcome::CannotRead;
+    std::string bytes;
+    switch (ReadSmallFile(path, bytes)) {
+        case SmallFileRead::Read: break;
+        case SmallFileRead::Missing: return NameFileOutcome::Missing;
+        case SmallFileRead::NotRegular:
+        case SmallFileRead::TooLarge: return NameFileOutcome::Refused;
+        case SmallFileRead::Failed: return NameFileOutcome::CannotRead;
     }
-    // Read into a copy, so that a file that fails half way changes nothing.
-    NameStore read = store;
-    NameLines lines(read);
-    char buffer[4096];
-    for (;;) {
-        const std::size_t n = std::fread(buffer, 1, sizeof buffer, file);
-        if (n > 0 && !lines.Feed(std::string_view(buffer, n))) break;
-        if (n < sizeof buffer) break;
-    }
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) return NameFileOutcome::CannotRead;
-    lines.Finish();
-    store = read;
+    ReadNameBytes(store, bytes);
     return NameFileOutcome::Read;
 }
 

@@ -58,6 +58,7 @@ enum class NameFileOutcome {
     Read,        // entries set from the file
     Missing,     // no file: the entries stay as they are, nothing to say
     CannotRead,  // the file exists but cannot be read; the entries stay as they are
+    Refused,     // not a regular file, or larger than kSmallFileLimit: never opened, the entries stay
 };
 
 // Told at startup when the names file is there but cannot be read: the
@@ -66,7 +67,13 @@ inline constexpr std::string_view kNameFileReadErrorText =
     "명칭화일(VornekaApost.txt)을 읽지 못했습니다. 명칭창고가 비어 있습니다. "
     "화일은 명칭창고 변경에서 저장할 때까지 그대로 있습니다.";
 
-// Reads the names file at `path`.
+// Told at startup for a names file that is not a regular file or is too large.
+inline constexpr std::string_view kNameFileRefusedText =
+    "명칭화일(VornekaApost.txt)이 일반 화일이 아니거나 너무 커서(64KB 초과) 읽지 않았습니다. "
+    "명칭창고가 비어 있습니다.";
+
+// Reads the names file at `path`: a regular file only, of at most
+// kSmallFileLimit bytes.
 NameFileOutcome ReadNameFile(NameStore& store, const std::filesystem::path& path);
 
 // The bytes of the names file for the store: exactly 58 lines.

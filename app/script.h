@@ -15,6 +15,10 @@
 // and after a list or combo one line `item ID INDEX MARK TEXT` per entry
 // (MARK * for the selected entry, - otherwise).
 //
+// `select` on a list box clicks the line where the list shows it (a press
+// and a release of the mouse button), so the dialog learns of the choice as
+// it does from a user's click.
+//
 // An action on a control (select, check, type, press, controls) waits up to
 // 5 s for an open dialog that has the control, since a dialog may open on a
 // worker thread after the command that asked for it; `command` waits as long

@@ -56,6 +56,14 @@ void ArmTrailTargets(const PointerStore<TrailPoint>& store, std::uint32_t trail,
     });
 }
 
+void SelectTrailByRightClick(WindowHandle window, MapWindowState& state, Hike& hike, const Settings& settings,
+                             const TrailDirectionQuestion& ask, int x, int y) {
+    if (StoreCount(hike.stores.trailPoints) == 0 || state.measure.on) return;
+    state.stylus.lastX = static_cast<std::uint16_t>(x);
+    state.stylus.lastY = static_cast<std::uint16_t>(y);
+    SelectTrailByLongPress(window, state, hike, settings, ask);
+}
+
 void SelectTrailByLongPress(WindowHandle window, MapWindowState& state, Hike& hike, const Settings& settings,
                             const TrailDirectionQuestion& ask) {
     LongPressFired(window, state);

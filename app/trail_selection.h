@@ -48,3 +48,11 @@ using TrailDirectionQuestion = std::function<TrailDirection(WindowHandle owner)>
 // A press off every trail does nothing at all.
 void SelectTrailByLongPress(WindowHandle window, MapWindowState& state, Hike& hike, const Settings& settings,
                             const TrailDirectionQuestion& ask);
+
+// A desktop's right click at (x, y) chooses a trail as a long press there
+// would, where a long press could start (trails on the map, measuring off):
+// nobody finds the one-second hold with a mouse.
+void SelectTrailByRightClick(WindowHandle window, MapWindowState& state, Hike& hike, const Settings& settings,
+                             const TrailDirectionQuestion& ask, int x, int y);
+// The map's tooltip, which tells how.
+inline constexpr std::u16string_view kMapToolTip = u"등산로 선택: 오른쪽 클릭 또는 1초 누르기";

@@ -1,12 +1,16 @@
 // Bytes as an earlier track file. The first byte picks the settings and the
 // size of the pieces the reader is handed; reading in pieces must give
-// exactly what reading the whole file at once gives.
+// exactly what reading the whole file at once gives. Whatever the file
+// holds, the altitude profile then draws each of its earlier tracks (on a
+// recording, the sanitizers watching the pixel arithmetic).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "core/platform/recording_backend.h"
 #include "gps/past_track.h"
+#include "screens/altitude_profile.h"
 #include "tests/support/past_stores.h"
 
 namespace {
@@ -59,5 +63,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort();
     }
     if (a.outcome == PastTrackOutcome::Read && StoreCount(whole.points) != a.pointsAdded) std::abort();
+
+    static RecordingBackend* backend = new RecordingBackend;
+    static WindowHandle window = [] {
+        WindowShape shape;
+        shape.proc = [](WindowHandle w, const Message& m) -> std::intptr_t { return DefWindowProc(w, m); };
+        WindowHandle made = CreateMainWindow(shape);
+        SetClientSize(made, 240, 268);
+        return made;
+    }();
+    PastSegmentCursor cursor;
+    const ProfileFix fix{127.0, 37.5, 500, 0, 0};
+    while (CanDrawNextEarlierTrack(whole.points, cursor)) {
+        DeviceContext* dc = GetDC(window);
+        DrawNextEarlierTrack(dc, 240, 268, whole.points, cursor, fix);
+        ReleaseDC(window, dc);
+        backend->TakeDrawing(window);
+    }
     return 0;
 }

@@ -111,8 +111,10 @@ int TargetDistanceMetres(const GpsFix& fix, double targetLon, double targetLat) 
     return TruncToInt32(HorizontalDistance(fix.lon, fix.lat, targetLon, targetLat));
 }
 
+std::u16string NoSignalStatusText() { return u" GPS 신호가 없거나 불량                                   "; }
+
 std::u16string StatusText(const GpsFix& fix) {
-    if (!fix.rmcValid) return u" GPS 신호가 없거나 불량                                   ";
+    if (!fix.rmcValid) return NoSignalStatusText();
     std::u16string clock;
     for (char16_t c : fix.statusTimeText) {
         if (c == 0) break;
@@ -238,6 +240,7 @@ void LiveDisplayStarted(LiveDisplay& display) {
 }
 
 void LiveDisplayEnding(LiveDisplay& display) {
+    display.silent.store(false);
     DeleteObject(display.green);
     display.green = {};
     if (display.dc) ReleaseDC(display.window, display.dc);
@@ -245,6 +248,7 @@ void LiveDisplayEnding(LiveDisplay& display) {
 }
 
 void ShowLiveFix(LiveDisplay& display, const GpsFix& fix) {
+    display.silent.store(false);
     if (!display.dc || !display.hike || !display.settings) return;
     ReadClientSize(display);
     const int W = display.width;
@@ -294,6 +298,22 @@ void ShowStatusAndAlarm(LiveDisplay& display, const GpsFix& fix) {
     }
 }
 
+void ShowSilence(LiveDisplay& display) {
+    display.silent.store(true);
+    if (!display.dc) return;
+    ReadClientSize(display);
+    ExtTextOut(display.dc, 0, display.height - kStatusLineFromBottom, NoSignalStatusText());
+    ShowDrawn(display.dc);
+}
+
+void PaintSilentStatus(const LiveDisplay& display, WindowHandle window) {
+    if (!display.silent.load()) return;
+    if (DeviceContext* dc = GetDC(window)) {
+        ExtTextOut(dc, 0, GetClientRect(window).bottom - kStatusLineFromBottom, NoSignalStatusText());
+        ReleaseDC(window, dc);
+    }
+}
+
 ReaderHooks LiveDisplayHooks(LiveDisplay& display) {
     ReaderHooks hooks;
     hooks.threadStarted = [&display] { LiveDisplayStarted(display); };
@@ -301,6 +321,7 @@ ReaderHooks LiveDisplayHooks(LiveDisplay& display) {
     hooks.showFix = [&display](const GpsFix& fix) { ShowLiveFix(display, fix); };
     hooks.showTargetDistance = [&display](const GpsFix& fix) { ShowTargetDistance(display, fix); };
     hooks.showStatusAndAlarm = [&display](const GpsFix& fix) { ShowStatusAndAlarm(display, fix); };
+    hooks.showSilence = [&display] { ShowSilence(display); };
     hooks.lineHandled = [&display] {
         if (display.dc) ShowDrawn(display.dc);
     };

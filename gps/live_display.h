@@ -71,6 +71,8 @@ int TargetDistanceMetres(const GpsFix& fix, double targetLon, double targetLat);
 // `rmcValid` is set, else " GPS 신호가 없거나 불량" and 35 blanks; the
 // blanks cover a longer text drawn before.
 std::u16string StatusText(const GpsFix& fix);
+// The status line's no-signal text, " GPS 신호가 없거나 불량" and 35 blanks.
+std::u16string NoSignalStatusText();
 
 // ------------------------------------------------------------------ alarm
 
@@ -142,6 +144,11 @@ struct LiveDisplay {
     int width = 0, height = 0;  // client size when last drawn
 
     int lastAlarmSlot = -1;  // the slot of the last approach alarm, -1 = none
+
+    // Set by the reader when the open port has been silent (no line) for a
+    // while, cleared by the next accepted fix and when the port closes: the
+    // window's paint then writes the no-signal status line again.
+    std::atomic<bool> silent{false};
 };
 
 // The reader loop's hooks, drawing through `display`.
@@ -153,3 +160,7 @@ void LiveDisplayEnding(LiveDisplay& display);
 void ShowLiveFix(LiveDisplay& display, const GpsFix& fix);
 void ShowTargetDistance(LiveDisplay& display, const GpsFix& fix);
 void ShowStatusAndAlarm(LiveDisplay& display, const GpsFix& fix);
+void ShowSilence(LiveDisplay& display);
+// The window's side: the no-signal status line at (0, H - 14) while the
+// reader says the receiver is silent (window thread, after its paint).
+void PaintSilentStatus(const LiveDisplay& display, WindowHandle window);

@@ -21,6 +21,7 @@ void HandleLine(ReaderLoop& loop, ReaderEnv& env, std::string_view line) {
             fix.fixChanged = 1;
         }
         env.hike.fix.Set(fix);
+        loop.silenceShown = false;
         if (env.hooks.showFix) env.hooks.showFix(fix);
     }
     if (env.hooks.showTargetDistance) env.hooks.showTargetDistance(fix);
@@ -33,6 +34,19 @@ void HandleLine(ReaderLoop& loop, ReaderEnv& env, std::string_view line) {
     }
     if (env.recorder != nullptr) WritePendingPoints(*env.recorder);
     if (env.hooks.lineHandled) env.hooks.lineHandled();
+}
+
+void NoteQuietRead(ReaderLoop& loop, ReaderEnv& env) {
+    const auto now = env.now ? env.now() : std::chrono::steady_clock::now();
+    if (loop.linesHandled != loop.linesAtQuietRead) {
+        // A line came since the last empty read: the silence starts now.
+        loop.linesAtQuietRead = loop.linesHandled;
+        loop.quietSince = now;
+        return;
+    }
+    if (loop.silenceShown || now - loop.quietSince < kSilenceShownAfter) return;
+    loop.silenceShown = true;
+    if (env.hooks.showSilence) env.hooks.showSilence();
 }
 
 ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, const std::atomic<bool>& running,
@@ -52,9 +66,10 @@ ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, c
                 break;
             } else if (!running.load(std::memory_order_acquire)) {
                 break;
-            } else if (env.recorder != nullptr) {
+            } else {
+                NoteQuietRead(loop, env);
                 // A silent receiver must not hold back a registered point.
-                WritePendingPoints(*env.recorder);
+                if (env.recorder != nullptr) WritePendingPoints(*env.recorder);
             }
         }
         if (!complete) break;

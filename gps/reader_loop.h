@@ -11,6 +11,9 @@
 //   5. an RMC line: the status line and the alarm check, then the status
 //      clock text and both flags are cleared;
 //   6. the queued registered-point lines go to the track file.
+// A receiver that falls silent is noticed between reads: once no line has
+// come for kSilenceShownAfter while the source is open, the silence is shown
+// once, until a fix is accepted again.
 // The flags live across lines until the next RMC line, so a GGA may be
 // followed by any number of other sentences before its RMC; an RMC is decoded
 // only after an accepted GGA, the per-fix work runs exactly once per accepted
@@ -44,7 +47,10 @@ struct ReaderHooks {
     std::function<void(const GpsFix& fix)> showTargetDistance;  // after every line
     std::function<void(const GpsFix& fix)> showStatusAndAlarm;  // every RMC line, before the status text and flags are cleared
     std::function<void()> lineHandled;                          // after every line: what it drew goes to the screen
+    std::function<void()> showSilence;                          // no line for kSilenceShownAfter: once until the next fix
 };
+
+inline constexpr std::chrono::seconds kSilenceShownAfter{5};
 
 // What the loop works on. `recorder` may be null: nothing is recorded.
 struct ReaderEnv {
@@ -52,6 +58,9 @@ struct ReaderEnv {
     SharedSettings& settings;
     Recorder* recorder = nullptr;
     ReaderHooks hooks;
+    // The steady clock the silence is timed by; null: the system's. Read
+    // only when a read comes back empty, never per line.
+    std::function<std::chrono::steady_clock::time_point()> now;
 };
 
 // The reader thread's own state.
@@ -60,7 +69,16 @@ struct ReaderLoop {
     GpsFix fix;
     NmeaDecoderState decoder;
     std::uint64_t linesHandled = 0;
+    // The silence watch: lines counted at the last empty read, and since when
+    // none has come.
+    std::uint64_t linesAtQuietRead = ~std::uint64_t{0};
+    std::chrono::steady_clock::time_point quietSince{};
+    bool silenceShown = false;
 };
+
+// An empty read (time-out or failure): times the silence and shows it once
+// it has lasted kSilenceShownAfter.
+void NoteQuietRead(ReaderLoop& loop, ReaderEnv& env);
 
 // Handles one finished line (steps 1 to 6 above).
 void HandleLine(ReaderLoop& loop, ReaderEnv& env, std::string_view line);

@@ -1,15 +1,19 @@
 #include "gps/recording.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "core/cp949.h"
 #include "core/device_path.h"
+#include "core/safe_file.h"
 #include "core/text.h"
 #include "gps/track_format.h"
 
@@ -76,27 +80,168 @@ bool DescriptorIsDead(int error) {
     return error == EIO || error == ENODEV || error == ENXIO || error == EBADF || error == ESTALE;
 }
 
+constexpr int kTrackOpenFlags = O_RDWR | O_CLOEXEC;  // readable: a deleted file's lines are copied out of it
+
+// Creates a track file: never through a link, never over an existing file.
+int CreateTrackFileAt(const std::string& path) {
+    return ::open(path.c_str(), kTrackOpenFlags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+}
+
+void TakeIdentity(TrackFile& file) {
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0) return;
+    file.device = info.st_dev;
+    file.inode = info.st_ino;
+}
+
+std::string FileNameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash == 0 ? 1 : slash);
+}
+
+// Writes `text` at the end of the track file and returns how much of it is
+// there. When the OS takes only part of it, the part up to its last whole
+// line stays and a cut line is taken off the card again, so that the file
+// ends on a whole line; the caller keeps the rest. errno is the write's.
+std::size_t WriteWholeLines(Recorder& recorder, std::string_view text, bool& ok) {
+    TrackFile& file = recorder.file;
+    std::string_view rest = text;
+    ok = WriteAll(recorder, file.fd, rest);
+    std::size_t done = text.size() - rest.size();
+    if (!ok && done > 0) {
+        const int error = errno;
+        const std::size_t newline = text.substr(0, done).rfind('\n');
+        const std::size_t whole = newline == std::string_view::npos ? 0 : newline + 1;
+        const off_t end = file.size + static_cast<off_t>(whole);
+        if (whole < done && ::ftruncate(file.fd, end) == 0 && ::lseek(file.fd, end, SEEK_SET) == end) done = whole;
+        errno = error;
+    }
+    file.size += static_cast<off_t>(done);
+    return done;
+}
+
 // Opens the track file's path again for appending; a file that is not there
 // any more (another card) starts with the header, so that it stays readable.
 void ReopenTrackFile(TrackFile& file) {
-    const int fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    int fd = ::open(file.path.c_str(), kTrackOpenFlags | O_APPEND | O_NOFOLLOW);
+    if (fd < 0 && errno == ENOENT) fd = CreateTrackFileAt(file.path);
     if (fd < 0) return;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return;
+    }
     ::close(file.fd);
     file.fd = fd;
-    if (::lseek(fd, 0, SEEK_END) == 0) file.backlog.insert(0, kTrackHeader);
+    file.size = ::lseek(fd, 0, SEEK_END);
+    TakeIdentity(file);
+    if (file.size == 0) file.backlog.insert(0, kTrackHeader);
+}
+
+// The whole of a deleted track file, still readable through its descriptor.
+std::string ContentsOf(int fd, off_t size) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    std::size_t used = 0;
+    while (used < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + used, bytes.size() - used, static_cast<off_t>(used));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        used += static_cast<std::size_t>(n);
+    }
+    bytes.resize(used);
+    return bytes;
+}
+
+// The track file's name no longer leads to the file being written: it was
+// deleted, or moved away, or another file took its name. The recording goes
+// on in a new file of the same name (the next free name of the minute when
+// the name is taken), which begins with what no remaining file holds: all
+// of a deleted file, only the header when the old file still exists
+// elsewhere. file.lock held.
+void KeepTrackFileInPlace(Recorder& recorder) {
+    TrackFile& file = recorder.file;
+    struct stat opened {}, named {}, folder {};
+    if (file.path.empty() || ::fstat(file.fd, &opened) != 0) return;
+    const bool deleted = opened.st_nlink == 0;
+    if (!deleted) {
+        if (::lstat(file.path.c_str(), &named) == 0) {
+            if (named.st_dev == file.device && named.st_ino == file.inode) return;
+        } else if (errno != ENOENT) {
+            return;  // cannot tell; the writes themselves say whether the card is there
+        }
+    }
+    // A folder on another device than the file, or a folder gone while the
+    // file still has its links, is a card that was pulled out (its mount
+    // point left behind): nothing is made there, the writes tell.
+    const std::string folderPath = FolderOf(file.path);
+    const bool folderGone = ::stat(folderPath.c_str(), &folder) != 0;
+    if (folderGone ? !deleted : folder.st_dev != opened.st_dev) return;
+    std::string path = file.path;
+    int fd = folderGone ? -1 : CreateTrackFileAt(path);
+    for (int sequence = recorder.stampSequence + 1; fd < 0 && errno == EEXIST && sequence <= kMaxHikeFileSequence;
+         ++sequence) {
+        path = folderPath + "/" + HikeFileName("Vorneka", recorder.stamp, sequence);
+        fd = CreateTrackFileAt(path);
+    }
+    if (fd < 0) {
+        // The old file goes on taking the lines (a deleted one keeps them
+        // for the copy); the next check tries again.
+        if (!file.lostTold) {
+            file.lostTold = true;
+            TellError(recorder, FormatC(kTrackFileLostFormat, FileNameOf(file.path).c_str()));
+        }
+        return;
+    }
+    file.lostTold = false;
+    std::string start = deleted ? ContentsOf(file.fd, file.size) : std::string(kTrackHeader);
+    const std::string oldName = FileNameOf(file.path);
+    ::close(file.fd);
+    file.fd = fd;
+    file.path = path;
+    file.size = 0;
+    TakeIdentity(file);
+    file.backlog.insert(0, start);
+    TellError(recorder, FormatC(kTrackFileReplacedFormat, oldName.c_str(), FileNameOf(path).c_str()));
+}
+
+// Removes `path` only while it is the file the recorder made there.
+void UnlinkIfSame(const std::string& path, dev_t device, ino_t inode) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && info.st_dev == device && info.st_ino == inode) ::unlink(path.c_str());
+}
+
+// The temporaries of backup runs that a killed run of the program (or of
+// vorneka-record) left: never whole, so never worth keeping. Those of a
+// process still running, and files of other users, stay.
+void RemoveLeftoverBackups(const std::string& folder) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!IsTemporaryName(name, "Bex10A-") && !IsTemporaryName(name, "Bex10B-")) continue;
+        // "<name>.<pid>.<n>.tmp"
+        const std::string_view rest = std::string_view(name).substr(0, name.size() - 4);
+        const std::string_view pidText = rest.substr(0, rest.rfind('.'));
+        const long pid = std::strtol(std::string(pidText.substr(pidText.rfind('.') + 1)).c_str(), nullptr, 10);
+        struct stat info {};
+        if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) continue;
+        if (pid == ::getpid() || (pid > 0 && pid <= INT32_MAX && ::kill(static_cast<pid_t>(pid), 0) == 0)) continue;
+        ::unlink(entry.path().c_str());
+    }
 }
 
 // Hands the backlog to the OS; false when some of it stays.
 bool FlushBacklog(Recorder& recorder) {
     TrackFile& file = recorder.file;
-    std::string_view rest = file.backlog;
-    bool flushed = WriteAll(recorder, file.fd, rest);
-    file.backlog.erase(0, file.backlog.size() - rest.size());
+    bool flushed = false;
+    file.backlog.erase(0, WriteWholeLines(recorder, file.backlog, flushed));
     if (!flushed && DescriptorIsDead(errno) && !file.path.empty()) {
         ReopenTrackFile(file);
-        rest = file.backlog;
-        flushed = WriteAll(recorder, file.fd, rest);
-        file.backlog.erase(0, file.backlog.size() - rest.size());
+        file.backlog.erase(0, WriteWholeLines(recorder, file.backlog, flushed));
     }
     return flushed;
 }
@@ -106,10 +251,16 @@ bool FlushBacklog(Recorder& recorder) {
 void AppendLocked(Recorder& recorder, std::string_view text) {
     TrackFile& file = recorder.file;
     if (file.fd < 0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= file.nextCheck) {
+        file.nextCheck = now + recorder.fileCheckInterval;
+        KeepTrackFileInPlace(recorder);
+    }
     if (file.backlog.empty() && recorder.writeBehindBytes == 0) {
-        std::string_view rest = text;
-        if (WriteAll(recorder, file.fd, rest)) return;
-        file.backlog.assign(rest);
+        bool ok = false;
+        const std::size_t done = WriteWholeLines(recorder, text, ok);
+        if (ok) return;
+        file.backlog.assign(text.substr(done));
     } else {
         file.backlog.append(text);
         if (!file.failing && file.backlog.size() < recorder.writeBehindBytes) return;  // gathering
@@ -172,20 +323,73 @@ void ForEachBackupRecord(PointerStore<Record>& store, std::uint32_t from, std::u
     }
 }
 
-enum class BackupOutcome { NotOpened, Failed, Written };
+// The copy of a backup file that the last good run left.
+struct EarlierBackup {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    BackupCursor cursor;
+};
 
-// Writes one run into its file: Written when every byte reached the OS.
-BackupOutcome WriteBackupRun(Recorder& recorder, Hike& hike, const std::string& path, bool create, const BackupCursor& from,
-                    const BackupJob& job) {
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (create ? O_TRUNC : O_APPEND);
-    const int fd = path.empty() ? -1 : ::open(path.c_str(), flags, 0666);
-    if (fd < 0) return BackupOutcome::NotOpened;
-    BackupWriter out{recorder, fd, true};
+struct BackupRun {
+    bool written = false;
+    bool earlierKept = false;  // an earlier whole copy is still in place
+    BackupCursor from;         // where the run started: the cursor, or the start when written whole
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+};
+
+// Copies the earlier copy into the run's file; false when it is gone, is
+// not the file the last run left, or cannot be read whole.
+bool CopyEarlierBackup(BackupWriter& out, const std::string& path, const EarlierBackup& earlier) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    bool same = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == earlier.device &&
+                info.st_ino == earlier.inode && info.st_size >= earlier.size;
+    off_t left = earlier.size;
+    std::array<char, kBackupChunkBytes> buffer{};
+    while (same && left > 0) {
+        const ssize_t n = ::read(fd, buffer.data(), static_cast<std::size_t>(std::min<off_t>(left, buffer.size())));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            same = false;
+            break;
+        }
+        out.Put(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+        left -= n;
+    }
+    ::close(fd);
+    return same && out.ok;
+}
+
+// Writes one run into a temporary file beside the backup, which then takes
+// the backup's name: a run that fails or is killed leaves the earlier copy
+// as it was. A run extends a copy of the earlier file; without one (the
+// first run, or the file was deleted or changed meanwhile) it writes the
+// file whole, header first, and then replaces nothing.
+BackupRun WriteBackupRun(Recorder& recorder, Hike& hike, const std::string& path, const EarlierBackup& earlier,
+                         const BackupJob& job) {
+    BackupRun run;
+    run.earlierKept = earlier.exists;
+    if (path.empty()) return run;
+    TemporaryFile temporary = CreateTemporaryBeside(path);
+    if (temporary.fd < 0) return run;
+    BackupWriter out{recorder, temporary.fd, true};
+    bool extend = earlier.exists && CopyEarlierBackup(out, path, earlier);
+    if (earlier.exists && !extend && out.ok) {
+        run.earlierKept = false;  // nothing of it is left to keep
+        out.used = 0;
+        out.ok = ::ftruncate(temporary.fd, 0) == 0 && ::lseek(temporary.fd, 0, SEEK_SET) == 0;
+    }
+    run.from = extend ? earlier.cursor : BackupCursor{};
     TrackLineBuffer line;
-    if (create) out.Put(kTrackHeader);
-    ForEachBackupRecord(hike.stores.waypoints, from.nextWaypoint, job.waypointCount,
+    if (!extend) out.Put(kTrackHeader);
+    ForEachBackupRecord(hike.stores.waypoints, run.from.nextWaypoint, job.waypointCount,
                         [&](std::uint32_t, const Waypoint& point) { out.Put(FormatBackupPointLine(point, line)); });
-    ForEachBackupRecord(hike.stores.trackPoints, from.nextTrackPoint, job.trackCount,
+    ForEachBackupRecord(hike.stores.trackPoints, run.from.nextTrackPoint, job.trackCount,
                         [&](std::uint32_t i, const TrackPoint& point) {
                             if (!out.ok) return;
                             out.Put(FormatBackupTrackLine(point, line));
@@ -195,49 +399,61 @@ BackupOutcome WriteBackupRun(Recorder& recorder, Hike& hike, const std::string& 
                             }
                         });
     out.Flush();
-    if (::close(fd) != 0) out.ok = false;
-    return out.ok ? BackupOutcome::Written : BackupOutcome::Failed;
-}
-
-std::string FileNameOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    // No fsync: a killed program or a full card leaves the old copy either
+    // way, and a flush per run would make a log's conversion wait on the card.
+    struct stat info {};
+    out.ok = out.ok && ::fstat(temporary.fd, &info) == 0;
+    if (::close(temporary.fd) != 0) out.ok = false;
+    if (out.ok) {
+        out.ok = extend ? ::rename(temporary.path.c_str(), path.c_str()) == 0
+                        : RenameWithoutReplacing(temporary.path, path);
+    }
+    if (!out.ok) {
+        ::unlink(temporary.path.c_str());
+        return run;
+    }
+    run.written = true;
+    run.device = info.st_dev;
+    run.inode = info.st_ino;
+    run.size = info.st_size;
+    return run;
 }
 
 // Runs one job on the backup thread; backupLock is held on entry and exit,
 // not while the file is written.
 void RunBackup(Recorder& recorder, Hike& hike, std::unique_lock<std::mutex>& lock, const BackupJob& job) {
     BackupState& state = recorder.backups[static_cast<int>(job.variant)];
-    const bool create = state.path.empty();
+    EarlierBackup earlier;
     std::string path = state.path;
-    if (create) {
+    if (path.empty()) {
         const char* prefix = job.variant == BackupVariant::A ? "Bex10A" : "Bex10B";
         path = StorageFilePath(recorder.storageRoot, job.storageFolder.data(), HikeFileName(prefix, recorder.stamp, recorder.stampSequence));
+    } else {
+        earlier = {true, state.device, state.inode, state.size, state.cursor};
     }
-    const BackupCursor from = create ? BackupCursor{} : state.cursor;
     lock.unlock();
-    const BackupOutcome outcome = WriteBackupRun(recorder, hike, path, create, from, job);
-    const bool ok = outcome == BackupOutcome::Written;
-    if (outcome == BackupOutcome::Failed && create) ::unlink(path.c_str());  // nothing half-written stays behind
-    std::string failedName = ok ? std::string() : FileNameOf(path);
+    const BackupRun run = WriteBackupRun(recorder, hike, path, earlier, job);
     lock.lock();
-    if (ok) {
+    if (run.written) {
         state.path = path;
         state.onDisk = path;
+        state.device = run.device;
+        state.inode = run.inode;
+        state.size = run.size;
         // Strictly below the counts: the newest TrackPoint still follows the
         // live position, and the newest Waypoint waits for the next run.
-        state.cursor = {std::max(job.trackCount, from.nextTrackPoint), std::max(job.waypointCount, from.nextWaypoint)};
+        state.cursor = {std::max(job.trackCount, run.from.nextTrackPoint), std::max(job.waypointCount, run.from.nextWaypoint)};
         state.told = false;
         if (state.retry == BackupRetry::NextWrite) recorder.retriesArmed.fetch_sub(1, std::memory_order_relaxed);
         state.retry = BackupRetry::None;
         return;
     }
-    // Nothing half-known is built on: the next run writes the file whole,
-    // header first. A file it extended stays on disk until then (the deletion
-    // of the hike's files must still find it).
-    if (!create && outcome == BackupOutcome::Failed) state.onDisk = path;
-    state.path.clear();
-    state.cursor = BackupCursor{};
+    // The earlier copy, when there is one, stays the file's content and the
+    // next run extends it; without one, the next run writes the file whole.
+    if (!run.earlierKept) {
+        state.path.clear();
+        state.cursor = BackupCursor{};
+    }
     // Tried again at the track file's next good write; a retry that fails
     // while the track file was written fine points at the backup file
     // itself, which then waits for its usual count.
@@ -248,8 +464,9 @@ void RunBackup(Recorder& recorder, Hike& hike, std::unique_lock<std::mutex>& loc
     }
     if (!state.told) {
         state.told = true;
+        const std::string name = FileNameOf(path);
         lock.unlock();
-        TellError(recorder, FormatC(kBackupWriteErrorFormat, failedName.c_str()));
+        TellError(recorder, FormatC(run.earlierKept ? kBackupWriteErrorKeptFormat : kBackupWriteErrorFormat, name.c_str()));
         lock.lock();
     }
 }
@@ -391,7 +608,7 @@ CreateTrackResult CreateTrackFile(Recorder& recorder, Hike& hike, const Settings
         file.path = pathOf("Vorneka");
         if (file.path.empty()) break;
         if (PathExists(pathOf("Bex10A")) || PathExists(pathOf("Bex10B"))) continue;
-        file.fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        file.fd = CreateTrackFileAt(file.path);
         if (file.fd >= 0) recorder.stampSequence = sequence;
         if (file.fd < 0 && errno != EEXIST) break;
     }
@@ -401,6 +618,10 @@ CreateTrackResult CreateTrackFile(Recorder& recorder, Hike& hike, const Settings
         if (recorder.showMessage) recorder.showMessage(kTrackFileErrorText, kCaptionError);
         return CreateTrackResult::Failed;
     }
+    file.size = 0;
+    TakeIdentity(file);
+    file.nextCheck = std::chrono::steady_clock::now() + recorder.fileCheckInterval;
+    RemoveLeftoverBackups(FolderOf(file.path));
     if (recorder.writeBehindBytes > 0) file.backlog.reserve(recorder.writeBehindBytes + sizeof(TrackLineBuffer));
     AppendLocked(recorder, kTrackHeaderFirst);
     AppendLocked(recorder, kTrackHeaderSecond);
@@ -501,11 +722,17 @@ bool CloseTrackFile(Recorder& recorder, bool writeEndLine) {
     std::lock_guard guard(file.lock);
     if (file.fd < 0) return true;
     file.open.store(false, std::memory_order_release);
-    if (writeEndLine) AppendLocked(recorder, kTrackEnd);
+    file.nextCheck = {};  // the end goes to a file that is still there
+    if (writeEndLine) {
+        AppendLocked(recorder, kTrackEnd);
+    } else {
+        KeepTrackFileInPlace(recorder);
+    }
     bool ok = file.backlog.empty();
     if (!ok) {
-        std::string_view rest = file.backlog;  // gathered lines, or one last try
-        ok = WriteAll(recorder, file.fd, rest);
+        bool written = false;  // gathered lines, or one last try
+        WriteWholeLines(recorder, file.backlog, written);
+        ok = written;
     }
     if (::close(file.fd) != 0) ok = false;
     file.fd = -1;
@@ -518,11 +745,11 @@ void DeleteHikeFiles(Recorder& recorder) {
     StopBackups(recorder);
     {
         std::lock_guard guard(recorder.file.lock);
-        if (!recorder.file.path.empty()) ::unlink(recorder.file.path.c_str());
+        if (!recorder.file.path.empty()) UnlinkIfSame(recorder.file.path, recorder.file.device, recorder.file.inode);
     }
     std::lock_guard guard(recorder.backupLock);
     for (BackupState& backup : recorder.backups) {
-        if (!backup.onDisk.empty()) ::unlink(backup.onDisk.c_str());
+        if (!backup.onDisk.empty()) UnlinkIfSame(backup.onDisk, backup.device, backup.inode);
     }
 }
 

@@ -56,9 +56,23 @@ inline constexpr std::string_view kTrackFileErrorText = "화일저장 오류";
 inline constexpr std::string_view kWriteErrorText =
     "화일저장 오류: 저장카드가 가득 찼거나 빠졌습니다. 기록은 메모리에 계속되며 다시 저장을 시도합니다.";
 // A backup run that could not be written: told once until a run of that
-// file succeeds again; %s is the backup file's name.
+// file succeeds again; %s is the backup file's name. A run goes to a
+// temporary file that replaces the backup only once whole, so an earlier
+// copy stays as it was.
 inline constexpr const char* kBackupWriteErrorFormat =
     "백업화일 저장 오류: %s\n저장카드가 가득 찼거나 빠졌습니다. 궤적화일이 다시 저장되면 백업을 다시 만듭니다.";
+inline constexpr const char* kBackupWriteErrorKeptFormat =
+    "백업화일 저장 오류: %s\n저장카드가 가득 찼거나 빠졌습니다. 이전 백업은 그대로 남아 있으며, 궤적화일이 다시 "
+    "저장되면 백업을 다시 만듭니다.";
+// The track file was deleted, or another file took its name, while
+// recording: %s the old name, %s the file the recording goes on in.
+// The same when no new file can be made there yet (the folder is gone): the
+// lines are kept and go to a new file as soon as one can be made; %s the
+// old name.
+inline constexpr const char* kTrackFileLostFormat =
+    "궤적화일 %s 이(가) 지워졌거나 다른 화일로 바뀌었습니다.\n새 화일을 만들 수 없어 기록은 메모리에 계속되며 다시 시도합니다.";
+inline constexpr const char* kTrackFileReplacedFormat =
+    "궤적화일 %s 이(가) 지워졌거나 다른 화일로 바뀌었습니다.\n기록은 새 화일 %s 에 이어집니다.";
 
 // Backups start at recorded fix 610 (A), then every 605 fixes, alternately.
 inline constexpr std::uint32_t kBackupPeriod = 1210;  // fixes between two runs of one file
@@ -73,7 +87,13 @@ struct TrackFile {
     std::mutex lock;               // guards everything below
     int fd = -1;                   // -1 before creation, after closing and when creation failed
     std::string path;              // host path, empty until created
-    std::string backlog;           // bytes the OS has not taken yet (a full or removed card, or write-behind)
+    std::string backlog;           // bytes the OS has not taken yet (a full or removed card, or write-behind);
+                                   // after a failed write it starts at a line's start
+    off_t size = 0;                // bytes in the file; it ends on a whole line unless a cut failed
+    dev_t device = 0;              // the file opened, to tell whether its name still leads to it
+    ino_t inode = 0;
+    std::chrono::steady_clock::time_point nextCheck{};  // when the name is looked at again
+    bool lostTold = false;         // the user knows the file is gone and no new one could be made yet
     bool failing = false;          // the user was told of a write error that has not cleared yet
     std::atomic<bool> open{false}; // set only after the header: no track line can precede it
 };
@@ -106,8 +126,11 @@ struct BackupJob {
 
 struct BackupState {
     BackupCursor cursor;  // backup thread (reader thread only before the first run)
-    std::string path;     // host path; empty until the file is created and after a failed run
-    std::string onDisk;   // the file a run left on disk, written whole or not
+    std::string path;     // host path; empty until a run of the file succeeded
+    std::string onDisk;   // the file the last good run left on disk
+    dev_t device = 0;     // that file, as the run left it: a later run extends a copy of it only
+    ino_t inode = 0;      // while its name still leads to it
+    off_t size = 0;
     bool told = false;    // the user knows this file's runs fail
     BackupRetry retry = BackupRetry::None;
     bool trackFailedSinceRetry = false;  // the track file failed while a retry was on its way
@@ -126,6 +149,9 @@ struct Recorder {
     // recorded survives a crash). Else lines gather up to this many bytes
     // before one write (a file conversion, where the input keeps them).
     std::size_t writeBehindBytes = 0;
+    // How often a write first checks that the track file's name still leads
+    // to the file being written (0: before every write).
+    std::chrono::milliseconds fileCheckInterval{1000};
 
     TrackFile file;
     std::atomic<std::uint32_t> recordedFixCount{0};  // track lines written since start, never reset
@@ -180,7 +206,8 @@ inline constexpr int kMaxHikeFileSequence = 999;
 // then, unless the track file is already open, creates it in the storage
 // folder and writes the header. An existing file is never replaced: when
 // the name of that minute, or one of its backups, is taken, the next free
-// name of the minute is used. Window thread.
+// name of the minute is used. Temporaries that backup runs of an earlier,
+// killed run left in the folder are removed first. Window thread.
 CreateTrackResult CreateTrackFile(Recorder& recorder, Hike& hike, const Settings& settings,
                                   const LocalTime& now);
 

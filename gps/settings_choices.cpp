@@ -9,6 +9,7 @@
 
 #include "core/cp949.h"
 #include "core/device_path.h"
+#include "core/platform/platform.h"
 #include "gps/byte_source.h"
 #include "gps/settings_file.h"
 
@@ -89,7 +90,7 @@ PortDescription DescribePort(std::u16string_view portName, const std::filesystem
 
 std::u16string PortEntryText(std::u16string_view portName, const PortDescription& where) {
     std::u16string text(portName);
-    text += u"  ";
+    text += kComboNoteSeparator;
     switch (where.route) {
         case PortRoute::ProgramFolderLink: text += u"링크 → "; break;
         case PortRoute::BuiltInDevice: break;
@@ -101,7 +102,7 @@ std::u16string PortEntryText(std::u16string_view portName, const PortDescription
 }
 
 std::u16string_view PortNameOfEntry(std::u16string_view entryText) {
-    const std::size_t end = entryText.find(u' ');
+    const std::size_t end = entryText.find_first_of(u" \t");
     return end == std::u16string_view::npos ? entryText : entryText.substr(0, end);
 }
 

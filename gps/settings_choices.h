@@ -50,8 +50,9 @@ int IntervalValueFor(int entry);
 // only for "GPSD:".
 PortDescription DescribePort(std::u16string_view portName, const std::filesystem::path& programFolder,
                              bool gpsdListening);
-// The list text of a port: its name first, then where it leads and whether
-// that is there now, e.g. "COM1:  /dev/ttyUSB0 (없음)".
+// The list text of a port: its name, then as the entry's note where it leads
+// and whether that is there now, e.g. "COM1:\t/dev/ttyUSB0 (없음)": the
+// closed box shows the name, the open list the whole.
 std::u16string PortEntryText(std::u16string_view portName, const PortDescription& where);
 // The port name at the start of a list text (what the configuration keeps).
 std::u16string_view PortNameOfEntry(std::u16string_view entryText);

@@ -87,11 +87,15 @@ SettingsLoad LoadSettings(std::FILE* file, Settings& settings) {
 }
 
 SettingsLoad LoadSettings(const std::filesystem::path& path, Settings& settings) {
-    std::FILE* file = std::fopen(path.c_str(), "r");
-    if (file == nullptr) return SettingsLoad::kCannotOpen;
-    const SettingsLoad result = LoadSettings(file, settings);
-    std::fclose(file);
-    return result;
+    std::string bytes;
+    switch (ReadSmallFile(path, bytes)) {
+        case SmallFileRead::Read: return LoadSettingsFromBytes(bytes, settings);
+        case SmallFileRead::NotRegular:
+        case SmallFileRead::TooLarge: return SettingsLoad::kRefused;
+        case SmallFileRead::Missing:
+        case SmallFileRead::Failed: break;
+    }
+    return SettingsLoad::kCannotOpen;
 }
 
 std::string SettingsLine(const Settings& settings) {

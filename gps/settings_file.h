@@ -32,6 +32,7 @@ constexpr std::size_t kStorageFolderCharacters = 95;
 enum class SettingsLoad {
     kLoaded,         // the line was applied (an empty file applies nothing)
     kCannotOpen,     // Settings unchanged
+    kRefused,        // not a regular file, or larger than kSmallFileLimit: Settings unchanged, never opened
     kFolderRefused,  // applied, but the folder named a path: the root is used instead
 };
 
@@ -39,7 +40,15 @@ enum class SettingsLoad {
 constexpr char16_t kFolderRefusedMessage[] =
     u"저장장소 이름이 올바르지 않아 루트(\\)에 저장합니다";
 
-// Reads the configuration file into `settings`.
+// Shown by the caller (caption "에러") when the file was refused or could
+// not be read; the built-in values are used.
+constexpr char16_t kSettingsRefusedMessage[] =
+    u"환경설정 화일(VornekaA.cfg)이 일반 화일이 아니거나 너무 커서(64KB 초과) 읽지 않았습니다. 기본 설정으로 시작합니다.";
+constexpr char16_t kSettingsUnreadableMessage[] =
+    u"환경설정 화일(VornekaA.cfg)을 읽지 못했습니다. 기본 설정으로 시작합니다.";
+
+// Reads the configuration file into `settings`: a regular file only, of
+// at most kSmallFileLimit bytes.
 SettingsLoad LoadSettings(const std::filesystem::path& path, Settings& settings);
 // The same over an open stream (reads one line from where it stands).
 SettingsLoad LoadSettings(std::FILE* file, Settings& settings);

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/cp949.h"
 #include "core/text.h"
 #include "geo/distance.h"
 #include "map/georef.h"
+#include "screens/screen_pixels.h"
 #include "screens/summary.h"
 
 namespace {
@@ -23,6 +25,9 @@ constexpr float kSixth = 0.16666667f;
 constexpr int kJohabCharset = 130;
 constexpr int kLabelFontHeight = 12;  // px
 constexpr float kRangeStart = 10000.0f;  // metres: the scan's range starts empty beyond any altitude
+constexpr int kTitleX = 30, kTitleY = 3;  // px
+constexpr int kAltitudeLabelX = 3;       // px
+constexpr int kTitleGap = 2;             // px between a wide top label and the title
 
 Font CreateLabelFont() {
     LogFont lf;
@@ -32,6 +37,37 @@ Font CreateLabelFont() {
 }
 
 void Text(DeviceContext* dc, int x, int y, const std::string& utf8) { ExtTextOut(dc, x, y, std::string_view(utf8)); }
+
+int TextWidth(DeviceContext* dc, const std::string& utf8) { return GetTextExtent(dc, Utf16FromUtf8(utf8)).cx; }
+
+// A label that would run past the window's right edge ends at it.
+void EdgeText(DeviceContext* dc, int x, int y, const std::string& utf8, int W) {
+    Text(dc, KeepLabelInside(x, TextWidth(dc, utf8), W), y, utf8);
+}
+
+// The altitude at grid line k: hi - (hi - lo) * k / 6 in single precision,
+// in double where the range overflows it.
+double GridAltitude(const AltitudeRange& range, int k) {
+    const float span = (range.hi - range.lo) * static_cast<float>(k);
+    const float v = range.hi - span * kSixth;
+    if (std::isfinite(v)) return v;
+    return static_cast<double>(range.hi) - (static_cast<double>(range.hi) - range.lo) * k * (1.0 / 6);
+}
+
+}  // namespace
+
+std::string AltitudeLabel(const AltitudeRange& range, int k);
+
+namespace {
+
+// The title, clear of the top altitude label: a label wider than the room
+// left of the title (four digits and more) pushes the title to its right.
+void DrawTitle(DeviceContext* dc, const Font& labelFont, const AltitudeRange& range) {
+    const Font previous = SelectObject(dc, labelFont);
+    const int labelRight = kAltitudeLabelX + TextWidth(dc, AltitudeLabel(range, 0));
+    SelectObject(dc, previous);
+    ExtTextOut(dc, labelRight > kTitleX ? labelRight + kTitleGap : kTitleX, kTitleY, kAltitudeProfileTitle);
+}
 
 bool ReadDate(const char* text, std::uint16_t& year, std::uint16_t& month, std::uint16_t& day) {
     const std::string_view t = FieldText(text, 12);
@@ -46,40 +82,54 @@ bool ReadDate(const char* text, std::uint16_t& year, std::uint16_t& month, std::
 
 }  // namespace
 
+std::string AltitudeLabel(const AltitudeRange& range, int k) {
+    const double rounded = std::trunc(GridAltitude(range, k) + 0.5);
+    if (rounded >= -2147483648.0 && rounded <= 2147483647.0) return FormatC("%dm", static_cast<int>(rounded));
+    return FormatC("%.0fm", rounded);
+}
+
 int ProfileY(float a, const AltitudeRange& range, int H) {
     // Without a range (every point at one altitude) the points lie on the
     // middle grid line.
     const float share = range.hi > range.lo ? (a - range.lo) / (range.hi - range.lo) : 0.5f;
     const float y = static_cast<float>(H - 115) - share * static_cast<float>(H - 135);
-    return TruncToInt32(y);
+    if (std::isfinite(y)) return ScreenPixel(y);
+    // A range too wide for single precision (altitudes near its limits).
+    const double wide = range.hi > range.lo ? (static_cast<double>(a) - range.lo) /
+                                                  (static_cast<double>(range.hi) - range.lo)
+                                            : 0.5;
+    return ScreenPixel((H - 115) - wide * (H - 135));
 }
 
 int ProfileX(double metres, double total, int W) {
     if (!(total > 0)) return 2;
-    return TruncToInt32((static_cast<double>(W - 5) / total) * metres + 2.0);
+    return ScreenPixel((static_cast<double>(W - 5) / total) * metres + 2.0);
 }
 
-void DrawProfileFrame(DeviceContext* dc, int W, int H, const AltitudeRange& range, double total) {
+int GridLineY(int k, int H) { return 20 + k * (H - 135) / 6; }
+
+void DrawProfileFrame(DeviceContext* dc, int W, int H, double total) {
     MoveToEx(dc, 2, 20);
     LineTo(dc, 2, H - 115);
     MoveToEx(dc, W - 3, 20);
     LineTo(dc, W - 3, H - 115);
     for (int k = 0; k <= 6; ++k) {
-        const int y = 20 + k * (H - 135) / 6;
+        const int y = GridLineY(k, H);
         MoveToEx(dc, 2, y);
         LineTo(dc, W - 2, y);
-        const float span = (range.hi - range.lo) * static_cast<float>(k);
-        const float v = range.hi - span * kSixth;
-        Text(dc, 3, y - 12, FormatC("%dm", TruncToInt32(static_cast<double>(v) + 0.5)));
     }
     Text(dc, 4, H - 113, "(km)");
     for (int i = 1; i <= 5; ++i) {
         const int x = 2 + i * (W - 5) / 6;
         MoveToEx(dc, x, H - 117);
         LineTo(dc, x, H - 113);
-        Text(dc, x - 5, H - 113, FormatC("%0.1f", i * total * kSixthOfAKilometre));
+        EdgeText(dc, x - 5, H - 113, FormatC("%0.1f", i * total * kSixthOfAKilometre), W);
     }
-    Text(dc, (W - 5) - 8, H - 113, FormatC("%0.1fkm", 6 * total * kSixthOfAKilometre));
+    EdgeText(dc, (W - 5) - 8, H - 113, FormatC("%0.1fkm", 6 * total * kSixthOfAKilometre), W);
+}
+
+void DrawAltitudeLabels(DeviceContext* dc, int W, int H, const AltitudeRange& range) {
+    for (int k = 0; k <= 6; ++k) EdgeText(dc, kAltitudeLabelX, GridLineY(k, H) - 12, AltitudeLabel(range, k), W);
 }
 
 std::vector<ProfilePoint> SampleProfilePoints(const PointerStore<TrackPoint>& store) {
@@ -117,15 +167,15 @@ void PaintCurrentProfile(DeviceContext* dc, int W, int H, const std::vector<Prof
     // Each point's elapsed time is measured to its own time, also in a
     // repaint long after.
     clock.useGivenTime.store(1);
-    ExtTextOut(dc, 30, 3, kAltitudeProfileTitle);
+    const AltitudeRange range{fix.altitudeMax, fix.altitudeMin};
     const Font labelFont = CreateLabelFont();
+    DrawTitle(dc, labelFont, range);
     const Font oldFont = SelectObject(dc, labelFont);
 
     double total = 0;
     for (std::size_t i = 1; i < points.size(); ++i)
         total += HorizontalDistance(points[i].lon, points[i].lat, points[i - 1].lon, points[i - 1].lat);
-    const AltitudeRange range{fix.altitudeMax, fix.altitudeMin};
-    DrawProfileFrame(dc, W, H, range, total);
+    DrawProfileFrame(dc, W, H, total);
 
     const Brush blueBrush = CreateSolidBrush(kHikeBlue);
     const Pen bluePen = CreatePen(PenStyle::Solid, 1, kHikeBlue);
@@ -145,11 +195,13 @@ void PaintCurrentProfile(DeviceContext* dc, int W, int H, const std::vector<Prof
         }
         const std::int32_t h = HoursSinceStart(p, start, clock);
         if (h > lastMarkedHour) {
-            Text(dc, x - 1, H - 97, FormatC("%dH", h));
+            EdgeText(dc, x - 1, H - 97, FormatC("%dH", h), W);
             Rectangle(dc, x - 2, H - 99, x + 2, H - 95);
             lastMarkedHour = h;
         }
     }
+    // Over the points, so that each stays readable where the hike passes it.
+    DrawAltitudeLabels(dc, W, H, range);
     SelectObject(dc, oldFont);
     SelectObject(dc, oldPen);
     SelectObject(dc, oldBrush);
@@ -178,9 +230,7 @@ void DrawNextEarlierTrack(DeviceContext* dc, int W, int H, const PointerStore<Pa
     SelectObject(dc, previousWhite);
     DeleteObject(white);
 
-    ExtTextOut(dc, 30, 3, kAltitudeProfileTitle);
     const Font labelFont = CreateLabelFont();
-    const Font oldFont = SelectObject(dc, labelFont);
 
     // The scan: up to the zero record that ends this track. A store whose
     // last track has no zero record yet ends the track at its last point.
@@ -205,7 +255,9 @@ void DrawNextEarlierTrack(DeviceContext* dc, int W, int H, const PointerStore<Pa
     // A track without points has no range: its labels read 0 m.
     if (hi < lo) hi = lo = 0;
     const AltitudeRange range{hi, lo};
-    DrawProfileFrame(dc, W, H, range, total);
+    DrawTitle(dc, labelFont, range);
+    const Font oldFont = SelectObject(dc, labelFont);
+    DrawProfileFrame(dc, W, H, total);
 
     const Brush green = CreateSolidBrush(kFarGreen), red = CreateSolidBrush(kWithin20Red),
                 orange = CreateSolidBrush(kWithin30Orange), yellow = CreateSolidBrush(kWithin40Yellow);
@@ -242,6 +294,7 @@ void DrawNextEarlierTrack(DeviceContext* dc, int W, int H, const PointerStore<Pa
         }
     }
     cursor.segmentStart = cursor.segmentEnd + 1;
+    DrawAltitudeLabels(dc, W, H, range);
     SelectObject(dc, oldFont);
     DeleteObject(labelFont);
 

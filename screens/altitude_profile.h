@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "core/platform/platform.h"
@@ -31,13 +32,23 @@ struct AltitudeRange {
 };
 
 // Window px of a point at altitude `a`, `metres` along a plot `total` metres
-// long. A plot of no length puts every point at the left edge.
+// long. A plot of no length puts every point at the left edge. Any finite
+// range and any altitude give a pixel that the drawing can offset safely
+// (one far off the window for an altitude far out of the range).
 int ProfileY(float a, const AltitudeRange& range, int H);
 int ProfileX(double metres, double total, int W);
 
-// The frame: side lines, seven grid lines with altitude labels, distance
-// ticks with kilometre labels. `dc` has the label font selected.
-void DrawProfileFrame(DeviceContext* dc, int W, int H, const AltitudeRange& range, double total);
+// The label of grid line k (0 the top, 6 the bottom): "%dm" of
+// hi - (hi - lo) * k / 6 rounded, figured in single precision (in double
+// where the range overflows it); beyond the int range the same digits.
+std::string AltitudeLabel(const AltitudeRange& range, int k);
+
+// The frame: side lines, seven grid lines, distance ticks with kilometre
+// labels; the altitude labels beside the grid lines, drawn after the points
+// so that they stay readable. Labels that would cross the right edge end at
+// it. `dc` has the label font selected.
+void DrawProfileFrame(DeviceContext* dc, int W, int H, double total);
+void DrawAltitudeLabels(DeviceContext* dc, int W, int H, const AltitudeRange& range);
 
 // The point of the current hike as the profile reads it.
 struct ProfilePoint {

@@ -7,6 +7,7 @@
 #include "core/cp949.h"
 #include "core/text.h"
 #include "geo/distance.h"
+#include "screens/screen_pixels.h"
 
 namespace {
 
@@ -169,8 +170,20 @@ void RecentreGraphic(GraphicView& view, int x, int y, int W, int H) {
 }
 
 WindowPixel GraphicToScreen(const GraphicView& view, const MapGeoref& georef, double lon, double lat) {
-    return {TruncToInt32(((lon - georef.westLon) / georef.degPerPixelX) * view.zoom + view.offsetX + 0.5),
-            TruncToInt32(((georef.northLat - lat) / georef.degPerPixelY) * view.zoom + view.offsetY + 0.5)};
+    return {ScreenPixel(((lon - georef.westLon) / georef.degPerPixelX) * view.zoom + view.offsetX + 0.5),
+            ScreenPixel(((georef.northLat - lat) / georef.degPerPixelY) * view.zoom + view.offsetY + 0.5)};
+}
+
+int GraphicLabelX(int vertexX, int width, int W) {
+    constexpr int kBeside = 5;      // px from a vertex to its label on the right
+    constexpr int kBesideLeft = 7;  // px on the left, clear of the nearest vertex's red circle
+    const int right = vertexX + kBeside;
+    // A label that starts inside the window but would cross its right
+    // edge goes on the left of its vertex; one too wide for either side ends
+    // at the edge.
+    if (right >= W || right + width <= W) return right;
+    const int left = vertexX - kBesideLeft - width;
+    return left >= 0 ? left : KeepLabelInside(right, width, W);
 }
 
 void PaintTrailGraphic(DeviceContext* dc, int W, int H, GraphicView& view, const TrailGraphicInputs& in) {
@@ -203,9 +216,13 @@ void PaintTrailGraphic(DeviceContext* dc, int W, int H, GraphicView& view, const
     const TrailSpan& s = view.span;
     const PointerStore<TrailPoint>& store = in.trailPoints;
     auto at = [&](const TrailPoint& p) { return GraphicToScreen(view, in.georef, p.lon, p.lat); };
+    auto text = [&](WindowPixel q, double metres, const TrailPoint& p) {
+        const std::u16string t = GraphicLabel(metres, p);
+        ExtTextOut(dc, GraphicLabelX(q.x, GetTextExtent(dc, t).cx, W), q.y - 7, t);
+    };
     auto label = [&](WindowPixel q, double metres, const TrailPoint& p) {
         Ellipse(dc, q.x - 4, q.y - 4, q.x + 4, q.y + 4);
-        ExtTextOut(dc, q.x + 5, q.y - 7, GraphicLabel(metres, p));
+        text(q, metres, p);
     };
 
     const WindowPixel f = GraphicToScreen(view, in.georef, in.fixLon, in.fixLat);
@@ -222,7 +239,7 @@ void PaintTrailGraphic(DeviceContext* dc, int W, int H, GraphicView& view, const
             LineTo(dc, f.x, f.y);
             SelectObject(dc, redBrush);
             Ellipse(dc, q.x - 6, q.y - 6, q.x + 6, q.y + 6);
-            ExtTextOut(dc, q.x + 5, q.y - 7, GraphicLabel(d.metres, p));
+            text(q, d.metres, p);
             SelectObject(dc, blueBrush);
         } else if (i != s.first && HasName(p)) {
             label(q, d.metres, p);

@@ -66,8 +66,12 @@ void ComputeGraphicView(GraphicView& view, const PointerStore<TrailPoint>& store
 void ZoomGraphic(GraphicView& view, double factor, int W, int H);
 // Moves the tapped point (x, y) to the window centre.
 void RecentreGraphic(GraphicView& view, int x, int y, int W, int H);
-// Window px of a position in the graphic.
+// Window px of a position in the graphic; any zoom and offset give a pixel
+// that the drawing can offset safely (far off the window when it is not in it).
 WindowPixel GraphicToScreen(const GraphicView& view, const MapGeoref& georef, double lon, double lat);
+// Where a vertex label `width` px wide starts: 5 px right of the vertex,
+// or ending 7 px left of it when it would cross the right edge W.
+int GraphicLabelX(int vertexX, int width, int W);
 
 // What the graphic's paint reads.
 struct TrailGraphicInputs {

@@ -9,6 +9,8 @@
 #   VORNEKA_DEMO_DIR=DIR        where everything goes (default out/demo)
 #   VORNEKA_DEMO_HEADLESS=1     offscreen even on a desktop
 #   VORNEKA_DEMO_RATE=N         fixes a second (default 5 in a window, 25 offscreen)
+# The program runs at the desktop scale (--scale 2): the screenshots are
+# what a desktop user sees.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-out/release}
@@ -60,21 +62,33 @@ if [ ! -e "$demo/program/COM1:" ]; then
   exit 1
 fi
 
-# The hike starts at the car park. A tap on the spring (약수터) up the trail
-# brings it to the window centre, where the target button puts the target;
+# The hike starts at the car park. Two taps toward the spring (약수터) up the
+# trail, beyond the window's corner, bring it to the window centre, where
+# the target button puts the target;
 # the approach alarm sounds when the walker gets within 40 m of it. At the
 # summit (보람봉), once the last fix is in, the view zooms out about the
 # walker, a long press on the summit selects the main trail (walked
 # forward), and the summary, the altitude profile and the trail progress
 # screens are opened in turn (a tap beside the list turns to the graphic).
 fixes=$(grep -c '<trkpt' "$demo/inputs/demo-hike.gpx")
+# The program's clock is set to the hike's own time (the receiver's UTC in
+# the device's local time, UTC + 9): at the start, so the hike starts when
+# its first fix was taken, and on the summit, so the summary's hike time and
+# the profile's hour marks read as the walk's.
+local_time() {
+  date -u -d "@$(( $(date -u -d "$1" +%s) + 9 * 3600 ))" '+%Y-%m-%d %H:%M:%S'
+}
+times=$(grep -o '<time>[^<]*</time>' "$demo/inputs/demo-hike.gpx" | sed 's/<[^>]*>//g')
+start=$(local_time "$(echo "$times" | head -1)")
+summit=$(local_time "$(echo "$times" | tail -1)")
 cat > "$demo/script.txt" <<SCRIPT
-resize 480 536
+clock $start
 answer-file $map
 command 40009
 wait-fixes 20 60000
 screenshot $demo/shots/1-map-loaded.png
-tap 453 76
+tap 233 34
+tap 233 35
 command 40135
 wait 200
 screenshot $demo/shots/2-target-at-spring.png
@@ -84,16 +98,17 @@ wait-fixes 1800 600000
 screenshot $demo/shots/4-junction.png
 wait-fixes $((fixes - 10)) 900000
 wait $((10000 / rate + 1000))
+clock $summit
 screenshot $demo/shots/5-summit.png
 command 40110
 command 40110
 command 40110
 wait 300
 screenshot $demo/shots/6-overview.png
-down 240 268
+down 120 134
 wait 1300
 press 1026
-up 240 268
+up 120 134
 wait 300
 command 40036
 wait 300
@@ -106,7 +121,7 @@ press 1
 command 40040
 wait 300
 screenshot $demo/shots/9-trail-progress-list.png
-tap 240 27
+tap 120 27
 wait 300
 screenshot $demo/shots/10-trail-progress-graphic.png
 press 1
@@ -118,7 +133,7 @@ if [ "$mode" = window ]; then
   echo "   창에서 산행이 진행됩니다 (약 $((fixes / rate))초); 끝나면 창이 닫힙니다."
 fi
 status=0
-"$build/vorneka" --program-folder "$demo/program" --root "$demo/root" --script "$demo/script.txt" \
+"$build/vorneka" --scale 2 --program-folder "$demo/program" --root "$demo/root" --script "$demo/script.txt" \
   > "$demo/vorneka.log" 2> "$demo/vorneka.err" || status=$?
 kill "$sim" 2>/dev/null || true
 wait "$sim" 2>/dev/null || true

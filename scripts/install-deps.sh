@@ -8,7 +8,7 @@ packages=(
   libexpat1-dev
   libgdal-dev gdal-bin
   qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
-  fonts-nanum xvfb xauth
+  fonts-nanum xvfb xauth xdotool
   gpsd gpsd-clients socat
   locales
   lintian appstream help2man

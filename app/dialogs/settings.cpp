@@ -136,7 +136,7 @@ bool SettingsDialogProc(SettingsDialogContext& context, WindowHandle dialog, con
         // switched-off re-centring comes back even on Cancel.
         Settings s = context.settings->Get();
         const SettingsLoad load = LoadSettings(context.configFile, s);
-        if (load != SettingsLoad::kCannotOpen) context.settings->Set(s);
+        if (load != SettingsLoad::kCannotOpen && load != SettingsLoad::kRefused) context.settings->Set(s);
         context.openedPortName = Text(s.portName, std::size(s.portName));
         context.openedBaudRate = s.baudRate;
         Fill(dialog, context, s);

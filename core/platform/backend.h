@@ -136,6 +136,12 @@ public:
     // none from a backend that lays out no controls.
     virtual std::vector<DrawnText> ControlTexts(WindowHandle) { return {}; }
 
+    // The em of the UI font whose cell (ascent plus descent) is nearest to
+    // `cellHeight` px: how a positive LogFont height is read.
+    virtual int EmForCellHeight(int cellHeight) { return RecordedEmForCellHeight(cellHeight); }
+    // The rule of a backend without fonts, whose text cell is the em + 2.
+    static int RecordedEmForCellHeight(int cellHeight) { return cellHeight > 3 ? cellHeight - 2 : 1; }
+
     virtual void PlaySound(const std::string& hostPath) = 0;
     virtual void MessageBeep() = 0;
     virtual bool LaunchProgram(const std::string& hostPath) = 0;

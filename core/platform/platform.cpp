@@ -251,7 +251,14 @@ Font CreateFontIndirect(const LogFont& font) {
     if (TakeFault(FaultKind::CreateFont)) return {};
     Font f;
     f.id = gNextObjectId.fetch_add(1);
-    f.pixelHeight = font.height == 0 ? 12 : (font.height < 0 ? -font.height : font.height);
+    if (font.height == 0) {
+        f.pixelHeight = 12;
+    } else if (font.height < 0) {
+        f.pixelHeight = font.height == std::numeric_limits<int>::min() ? std::numeric_limits<int>::max() : -font.height;
+    } else {
+        Backend* backend = PlatformBackend();
+        f.pixelHeight = backend ? backend->EmForCellHeight(font.height) : Backend::RecordedEmForCellHeight(font.height);
+    }
     f.weight = font.weight;
     f.italic = font.italic;
     gLiveObjects.fetch_add(1);

@@ -90,10 +90,11 @@ struct Brush {
     bool hollow = false;  // draws no fill
     explicit operator bool() const { return id != 0; }
 };
-// What a font is asked for; height 0 means the default 12 px, an empty face
-// the Korean UI font.
+// What a font is asked for, read as GDI reads it: a positive height is the
+// cell (ascent plus descent), a negative one the character height (the em),
+// 0 the default 12 px em; an empty face the Korean UI font.
 struct LogFont {
-    int height = 0;          // px, cell height as asked
+    int height = 0;          // px: > 0 cell height, < 0 minus the em, 0 the default
     int weight = 0;          // 0 = don't care, 400 normal, 700 bold
     bool italic = false;
     int charset = 0;
@@ -101,7 +102,7 @@ struct LogFont {
 };
 struct Font {
     std::uint32_t id = 0;
-    int pixelHeight = 12;    // px
+    int pixelHeight = 12;    // px, the em the font is drawn at
     int weight = 0;
     bool italic = false;
     explicit operator bool() const { return id != 0; }
@@ -143,6 +144,7 @@ enum class MessageKind : std::uint8_t {
                     // questions): save what must not be lost, ask nothing. Dialogs still open
                     // are then cancelled and the window destroyed.
     Wheel,          // wheelSteps: the mouse wheel turned over the client area
+    SecondaryClick, // x, y: a desktop's right button pressed on the client area (a stylus has none)
 };
 
 enum class SizeKind : std::uint8_t { Restored, Minimized, Maximized };
@@ -214,6 +216,7 @@ struct WindowShape {
     WindowProc proc;
     int clientWidth = 240;   // default logical client size
     int clientHeight = 294;  // before the window shortens itself above its menu bar
+    std::u16string toolTip;  // shown where the pointer rests on the client area; empty: none
 };
 
 // Creates the main window: sends Create to `shape.proc` (which may call
@@ -513,6 +516,10 @@ std::u16string ListGetText(WindowHandle dialog, int id, int index);
 int ListGetCurSel(WindowHandle dialog, int id);
 void ListSetCurSel(WindowHandle dialog, int id, int index);  // sends no notification
 
+// In a drop-down list's entry, what follows the first tab is a note: the
+// open list shows it after the name, two blanks between, and the closed box
+// shows the name alone. The entry's text keeps the tab.
+inline constexpr char16_t kComboNoteSeparator = u'\t';
 int ComboAddString(WindowHandle dialog, int id, std::u16string_view text);
 int ComboGetCount(WindowHandle dialog, int id);
 std::u16string ComboGetText(WindowHandle dialog, int id, int index);

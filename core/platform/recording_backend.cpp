@@ -55,8 +55,9 @@ public:
         Add(line);
     }
     Size TextExtent(std::u16string_view text, const Font& font) override {
+        // A narrow character half the em wide, a wide one the em.
         int width = 0;
-        for (char16_t c : text) width += c < 0x80 ? 6 : 12;
+        for (char16_t c : text) width += c < 0x80 ? font.pixelHeight / 2 : font.pixelHeight;
         return {width, font.pixelHeight + 2};
     }
     void StretchBlt(const Rect& dst, const Bitmap&, const Rect& src) override {

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include "app/dialogs/exit.h"
 
 #include <gtest/gtest.h>
@@ -88,8 +90,14 @@ struct ExitScene {
     void PutBackups() {
         std::ofstream(rig.root / "Bex10A-200903122135.bxt") << "A";
         std::ofstream(rig.root / "Bex10B-200903122135.bxt") << "B";
-        rig.recorder.backups[0].onDisk = (rig.root / "Bex10A-200903122135.bxt").string();
-        rig.recorder.backups[1].onDisk = (rig.root / "Bex10B-200903122135.bxt").string();
+        for (int v = 0; v < 2; ++v) {
+            BackupState& backup = rig.recorder.backups[v];
+            backup.onDisk = (rig.root / (v == 0 ? "Bex10A-200903122135.bxt" : "Bex10B-200903122135.bxt")).string();
+            struct stat info {};
+            ::stat(backup.onDisk.c_str(), &info);
+            backup.device = info.st_dev;
+            backup.inode = info.st_ino;
+        }
     }
 };
 

@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/cp949.h"
+#include "core/safe_file.h"
 
 namespace fs = std::filesystem;
 
@@ -151,9 +153,34 @@ TEST_F(NameFiles, LongLinesAcrossReadChunks) {
 TEST_F(NameFiles, MissingAndUnreadableFilesChangeNothing) {
     NameStore store = OldStore();
     EXPECT_EQ(ReadNameFile(store, path_), NameFileOutcome::Missing);
-    fs::create_directory(path_);  // a folder of that name opens but cannot be read
-    EXPECT_EQ(ReadNameFile(store, path_), NameFileOutcome::CannotRead);
     EXPECT_EQ(store.entries, OldStore().entries);
+}
+
+// Nothing but a regular file of a sane size is read: a device never ends, a
+// pipe blocks the open, a folder cannot be read.
+TEST_F(NameFiles, OnlyARegularFileWithinTheLimitIsRead) {
+    const struct {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+    } cases[] = {
+        {"folder", [](const fs::path& p) { fs::create_directory(p); }},
+        {"link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+        {"pipe", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+        {"too large", [](const fs::path& p) { std::ofstream(p, std::ios::binary) << std::string(kSmallFileLimit + 1, 'a'); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(path_);
+        c.make(path_);
+        NameStore store = OldStore();
+        EXPECT_EQ(ReadNameFile(store, path_), NameFileOutcome::Refused);
+        EXPECT_EQ(store.entries, OldStore().entries);
+    }
+    fs::remove_all(path_);
+    std::ofstream(path_, std::ios::binary) << std::string(kSmallFileLimit - 3, 'x') << "\nb\n";
+    NameStore store;
+    EXPECT_EQ(ReadNameFile(store, path_), NameFileOutcome::Read);
+    EXPECT_EQ(NameEntry(store, 1), u"b");
 }
 
 TEST_F(NameFiles, AFailedWriteLeavesTheOldFileWhole) {

@@ -63,8 +63,8 @@ TEST(SettingsDialog, ShowsTheFileAndCancelKeepsItsValues) {
     rig.settings.Set(inMemory);
     rig.backend.SetDialogDriver([&](WindowHandle dialog, int) {
         EXPECT_EQ(ComboGetCount(dialog, 1003), 10);
-        EXPECT_EQ(ComboGetText(dialog, 1003, 9).substr(0, 7), u"GPSD:  ");
-        EXPECT_EQ(Selected(dialog, 1003).substr(0, 7), u"COM3:  ");
+        EXPECT_EQ(ComboGetText(dialog, 1003, 9).substr(0, 6), u"GPSD:\t");
+        EXPECT_EQ(Selected(dialog, 1003).substr(0, 6), u"COM3:\t");
         EXPECT_EQ(Selected(dialog, 1004), u"9600");
         EXPECT_FALSE(IsDlgButtonChecked(dialog, 3017));
         EXPECT_TRUE(IsDlgButtonChecked(dialog, 3018));

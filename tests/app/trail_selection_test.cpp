@@ -210,6 +210,28 @@ TEST(TrailSelection, PressOffEveryTrailDoesNothingAndSoundOffArmsNothing) {
     EXPECT_EQ(scene.hike.targets.armedTrailCount.load(), 0u) << "no alarm targets with the sound off";
 }
 
+// A right click chooses the trail under it as a long press there would;
+// with measuring on, or with no trail on the map, it does nothing.
+TEST(TrailSelection, RightClickChoosesTheTrailUnderIt) {
+    MapScene scene;
+    scene.LoadMap();
+    int asked = 0;
+    const auto ask = [&asked](WindowHandle) {
+        ++asked;
+        return TrailDirection::Forward;
+    };
+    SelectTrailByRightClick(scene.window, scene.state, scene.hike, scene.settings.Get(), ask, 20, 140);
+    EXPECT_EQ(asked, 0) << "no trail on the map";
+    AddThreeTrails(scene);
+    scene.state.measure.on = true;
+    SelectTrailByRightClick(scene.window, scene.state, scene.hike, scene.settings.Get(), ask, 20, 140);
+    EXPECT_EQ(asked, 0) << "measuring";
+    scene.state.measure.on = false;
+    SelectTrailByRightClick(scene.window, scene.state, scene.hike, scene.settings.Get(), ask, 20, 140);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(scene.hike.selectedTrail.load(), 2u);
+}
+
 TEST(TrailSelection, DialogButtonsGiveTheirDirections) {
     RecordingBackend backend;
     AppState app;

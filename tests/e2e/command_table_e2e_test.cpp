@@ -137,7 +137,7 @@ TEST(CommandTableE2E, EveryCommandDoesItsJob) {
         "dialog-open 107",
         "control -1 static - Port",
         "control -1 static - Baud Rate",
-        "control 1003 combo - COM3:  링크 → " + receiver.string() + " (없음)",
+        "control 1003 combo - COM3:",
     };
     const char* const devices[] = {"/dev/ttyUSB0", "/dev/ttyACM0", "", "/dev/ttyS0", "/dev/ttyUSB1",
                                    "/dev/ttyACM1", "/dev/rfcomm1", "/dev/ttyS1", "/dev/serial0"};

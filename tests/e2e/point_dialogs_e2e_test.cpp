@@ -181,13 +181,13 @@ TEST(PointDialogsE2E, NameEditorChangesAnEntryAndWritesTheFileOnlyAfterAChange) 
         << run.out;
     EXPECT_EQ(FileText(names), saved);
 
-    // Unreadable (a folder in its place): told at the start, and left alone
+    // Not a file (a folder in its place): told at the start, and left alone
     // by an editor closed without a change.
     std::filesystem::remove(names);
     std::filesystem::create_directory(names);
     run = RunProgram(dir, "command 40048\npress 2\nquit\n", "unreadable");
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(WithoutPortMessages(run.out).rfind("message 에러: 명칭화일(VornekaApost.txt)을 읽지 못했습니다.", 0), 0u)
+    EXPECT_EQ(WithoutPortMessages(run.out).rfind("message 에러: 명칭화일(VornekaApost.txt)이 일반 화일이 아니거나", 0), 0u)
         << run.out;
     EXPECT_TRUE(std::filesystem::is_directory(names));
     std::filesystem::remove(names);

@@ -139,7 +139,10 @@ TEST(SettingsE2E, ASettingsFileThatCannotBeWrittenIsToldAndTheDialogStaysOpen) {
         const ProgramRun run = RunProgram(dir, "command 40011\nselect 1004 3\npress 1\npress 2\nquit\n");
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string log = WithoutPortMessages(run.out);
-        EXPECT_EQ(log.rfind(
+        // A folder is no settings file: that is told at the start already.
+        const std::string start = readOnly ? "" : "message 에러: 환경설정 화일(VornekaA.cfg)이 일반 화일이 아니거나 너무 커서(64KB "
+                                                  "초과) 읽지 않았습니다. 기본 설정으로 시작합니다.\nanswer ok\n";
+        EXPECT_EQ(log.rfind(start +
                       "dialog-open 107\nmessage 에러: 환경설정 파일을 저장할 수 없습니다. 지금의 설정을 그대로 씁니다.\n", 0),
                   0u)
             << log;

@@ -246,6 +246,32 @@ TEST(LiveDisplay, TargetLineAndStatusLineAtTheBottom) {
     EXPECT_EQ(CallsOf(scene.Drawn(), "ExtTextOut").front().substr(0, 16), "ExtTextOut 0,522");
 }
 
+// A silent receiver is told at once on the status line, and the window's
+// later paints write it again until a fix is accepted or the port closes.
+TEST(LiveDisplay, SilenceStaysOnTheStatusLineUntilAFix) {
+    LiveScene scene;
+    const std::string noSignal =
+        "ExtTextOut 0,254 \" GPS 신호가 없거나 불량" + std::string(35, ' ') + "\" color=0x00000000 bk=opaque/0x00FFFFFF";
+    PaintSilentStatus(scene.display, scene.window);
+    EXPECT_TRUE(scene.Drawn().empty());
+    ShowSilence(scene.display);
+    EXPECT_EQ(scene.Drawn(), Lines{noSignal});
+    PaintSilentStatus(scene.display, scene.window);
+    EXPECT_EQ(scene.Drawn(), Lines{noSignal});
+    GpsFix fix;
+    fix.lon = 127.0;
+    fix.lat = 37.5;
+    fix.rmcValid = 1;
+    ShowLiveFix(scene.display, fix);
+    scene.Drawn();
+    PaintSilentStatus(scene.display, scene.window);
+    EXPECT_TRUE(scene.Drawn().empty());
+    ShowSilence(scene.display);
+    LiveDisplayEnding(scene.display);  // the port closes
+    EXPECT_FALSE(scene.display.silent.load());
+    LiveDisplayStarted(scene.display);
+}
+
 TEST(LiveDisplay, AlarmCheckOnlyWithTheApproachSoundAndNoAlarmSounding) {
     LiveScene scene;
     std::atomic<int> heard{0};

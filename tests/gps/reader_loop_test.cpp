@@ -210,6 +210,57 @@ TEST(ReaderDispatch, PointRegisteredWhileTheReceiverIsSilentIsWritten) {
     EXPECT_EQ(lines[3], "p,127.000000,37.000000,2009-03-12,21:00:00,100.0,P01,0,0,0");
 }
 
+// A receiver that falls silent is told once no line has come for five
+// seconds, and once only until a fix is accepted: lines without a fix do
+// not end it, an accepted fix does. Each empty read takes a second of the
+// test's clock; failed reads (a pulled cable) count as empty.
+TEST(ReaderDispatch, SilenceIsShownAfterFiveSecondsUntilAFixIsAccepted) {
+    struct Step {
+        std::string bytes;   // sent first
+        int quietReads = 0;  // then this many empty reads
+        bool failing = false;
+    };
+    struct ScriptedSource : ByteSource {
+        std::vector<Step> steps;
+        std::size_t step = 0, at = 0;
+        int quiet = 0;
+        std::chrono::steady_clock::time_point clock{};
+        std::vector<int> silenceAtStep;
+        ReadResult Read(std::uint8_t& byte) override {
+            while (step < steps.size()) {
+                const Step& s = steps[step];
+                if (at < s.bytes.size()) {
+                    byte = static_cast<std::uint8_t>(s.bytes[at++]);
+                    return ReadResult::Byte;
+                }
+                if (quiet < s.quietReads) {
+                    ++quiet;
+                    clock += std::chrono::seconds(1);
+                    return s.failing ? ReadResult::Failed : ReadResult::TimedOut;
+                }
+                ++step, at = 0, quiet = 0;
+            }
+            return ReadResult::Ended;
+        }
+    };
+    const std::string rejected = NmeaSentence("GPGGA,120000.000,3733.0000,N,12657.0000,E,0,00,0.0,0.0,M,0.0,M,,");
+    ScriptedSource source;
+    source.steps = {
+        {Epoch(0), 5},                                // silent for 4 s after the first empty read: not yet
+        {Epoch(1), 6},                                // 5 s: told
+        {rejected + SynthRmc(StepFix(2)), 8},         // lines, no fix: still told, not again
+        {Epoch(3), 9, true},                          // a fix, then a pulled cable: told again
+    };
+    RecordingRig rig;
+    rig.CreateFile();
+    ReaderEnv env{rig.hike, rig.settings, &rig.recorder, {}};
+    env.hooks.showSilence = [&source] { source.silenceAtStep.push_back(static_cast<int>(source.step)); };
+    env.now = [&source] { return source.clock; };
+    std::atomic<bool> running{true};
+    RunReaderLoop(source, rig.loop, env, running, std::chrono::milliseconds(0));
+    EXPECT_EQ(source.silenceAtStep, (std::vector<int>{1, 3}));
+}
+
 // The rest after a line is for a burst that is already read: a receiver
 // whose lines come one at a time is waited for in the read alone. Were the
 // loop to rest here, an hour per line would keep this test from ending.

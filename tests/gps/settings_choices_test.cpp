@@ -69,7 +69,7 @@ TEST(SettingsChoices, EachPortSaysWhereItLeadsAndWhetherThatIsThere) {
     EXPECT_EQ(linked.route, PortRoute::ProgramFolderLink);
     EXPECT_EQ(linked.where, device.string());
     EXPECT_TRUE(linked.present);
-    EXPECT_EQ(PortEntryText(u"COM1:", linked), u"COM1:  링크 → " + device.u16string() + u" (있음)");
+    EXPECT_EQ(PortEntryText(u"COM1:", linked), u"COM1:\t링크 → " + device.u16string() + u" (있음)");
 
     const PortDescription dangling = DescribePort(u"COM2:", program.path, false);
     EXPECT_EQ(dangling.route, PortRoute::ProgramFolderLink);
@@ -79,11 +79,11 @@ TEST(SettingsChoices, EachPortSaysWhereItLeadsAndWhetherThatIsThere) {
     EXPECT_EQ(builtIn.route, PortRoute::BuiltInDevice);
     EXPECT_EQ(builtIn.where, "/dev/rfcomm0");
     EXPECT_EQ(PortEntryText(u"COM3:", builtIn),
-              builtIn.present ? u"COM3:  /dev/rfcomm0 (있음)" : u"COM3:  /dev/rfcomm0 (없음)");
+              builtIn.present ? u"COM3:\t/dev/rfcomm0 (있음)" : u"COM3:\t/dev/rfcomm0 (없음)");
 
     const PortDescription gpsd = DescribePort(u"GPSD:", program.path, true);
     EXPECT_EQ(gpsd.route, PortRoute::Gpsd);
-    EXPECT_EQ(PortEntryText(u"GPSD:", gpsd), u"GPSD:  gpsd 127.0.0.1:2947 (있음)");
+    EXPECT_EQ(PortEntryText(u"GPSD:", gpsd), u"GPSD:\tgpsd 127.0.0.1:2947 (있음)");
 
     // The configuration keeps the name alone.
     for (const std::u16string_view name : kPortNames)

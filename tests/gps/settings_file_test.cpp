@@ -2,15 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 
 #include "core/cp949.h"
+#include "core/safe_file.h"
 
 namespace {
 
@@ -184,4 +187,49 @@ TEST(SettingsFile, AFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path),
                             std::filesystem::directory_iterator()),
               2);
+}
+
+// What stands at the file's name and is not a plain file of the program is
+// neither read (a pipe would block the start, a device never ends) nor
+// written through (a link would lend its target's mode or contents).
+TEST(SettingsFile, ALinkAPipeOrADeviceIsNeitherReadNorWrittenThrough) {
+    TempFolder folder;
+    const auto path = folder.path / kSettingsFileName;
+    const auto target = folder.path / "target";
+    std::ofstream(target) << "COM9:,9600,0,1,0,1,0,10,3,x,E";
+    ::chmod(target.c_str(), 0644);
+    const struct {
+        const char* what;
+        std::function<void()> make;
+        SettingsLoad read;
+    } cases[] = {
+        {"pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0666), 0); }, SettingsLoad::kRefused},
+        {"link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", path); }, SettingsLoad::kRefused},
+        {"link to a file", [&] { std::filesystem::create_symlink(target, path); }, SettingsLoad::kLoaded},
+        {"too large", [&] { std::ofstream(path) << std::string(kSmallFileLimit + 1, ','); }, SettingsLoad::kRefused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(path);
+        c.make();
+        Settings s;
+        EXPECT_EQ(LoadSettings(path, s), c.read);
+        const bool regular = std::filesystem::is_regular_file(std::filesystem::symlink_status(path));
+        EXPECT_EQ(WriteSettingsLine(path, kDefaultSettingsLine), regular);
+    }
+    EXPECT_EQ(Slurp(target), "COM9:,9600,0,1,0,1,0,10,3,x,E");
+    EXPECT_TRUE(std::filesystem::is_symlink(path) || std::filesystem::is_regular_file(path));
+}
+
+TEST(SettingsFile, SavingKeepsTheModeAndNeverWidensIt) {
+    TempFolder folder;
+    const auto path = folder.path / kSettingsFileName;
+    for (const mode_t mode : {0600, 0640, 0604}) {
+        std::ofstream(path) << "old";
+        ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+        ASSERT_TRUE(WriteSettingsLine(path, kDefaultSettingsLine));
+        struct stat info {};
+        ASSERT_EQ(::lstat(path.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, mode);
+    }
 }

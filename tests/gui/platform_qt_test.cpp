@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QElapsedTimer>
+#include <QStyledItemDelegate>
+#include <QFontMetricsF>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QListWidget>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
 #include <QToolButton>
@@ -18,6 +24,10 @@
 #include "app/app_state.h"
 #include "app/main_window.h"
 #include "app/dialogs/dialogs.h"
+#include "app/dialogs/name_editor.h"
+#include "app/dialogs/naming.h"
+#include "core/cp949.h"
+#include "core/platform/qt/qt_backend.h"
 #include "core/platform/backend.h"
 #include "core/platform/qt/qt_windows.h"
 #include "resources/command_bar.h"
@@ -250,6 +260,7 @@ TEST(QtWindow, HeldDrawingIsShownOnceItsBurstIsDrawn) {
 TEST(QtDialogs, TemplatesOpenWithTheirControlsAndScreenshots) {
     WindowHandle window = TheWindow();
     const std::filesystem::path shots = std::filesystem::path(VORNEKA_BINARY_DIR) / "screenshots";
+    std::filesystem::remove_all(shots);  // a screenshot never replaces a file
     std::filesystem::create_directories(shots);
     ASSERT_TRUE(QtScreenshot(QString::fromStdString((shots / "main-window.png").string())));
     for (const DialogTemplate& t : AllDialogTemplates()) {
@@ -385,6 +396,124 @@ TEST(QtDialogs, FocusStartsOnTheFirstControlAndMakesNoListChoice) {
     }
 }
 
+namespace {
+
+// A user's click on line `row` of list `id`: a press and a release of the
+// left button where the list shows the line.
+void ClickListRow(WindowHandle dialog, int id, int row) {
+    auto* list = qobject_cast<QListWidget*>(qtbackend::gQt->ControlWidget(dialog, id, nullptr));
+    ASSERT_NE(list, nullptr) << id;
+    ASSERT_LT(row, list->count());
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    ASSERT_TRUE(list->viewport()->rect().contains(at)) << id << " " << row;
+    const QPointF global(list->viewport()->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &release);
+}
+
+NameStore TwoPeaks() {
+    NameStore names;
+    SetNameEntry(names, 0, u"보람봉");
+    SetNameEntry(names, 1, u"매봉");
+    SetNameEntry(names, 13, u"고개");
+    return names;
+}
+
+}  // namespace
+
+// Every click acts on the line clicked, in both roles of dialog 108: the
+// name editor puts the clicked entry into the edit box and "수정" writes
+// that entry; the naming dialog composes from the lines in the order
+// clicked.
+TEST(QtDialogs, ClickedListLinesActOnTheLineClicked) {
+    WindowHandle window = TheWindow();
+    {
+        NameStore names = TwoPeaks();
+        NameEditorState state;
+        const auto path = std::filesystem::path(VORNEKA_BINARY_DIR) / "gui-clicked-names.txt";
+        std::filesystem::remove(path);
+        std::vector<std::u16string> shown;
+        QTimer::singleShot(50, [&] {
+            WindowHandle dialog = QtTopDialog();
+            ClickListRow(dialog, 1025, 0);
+            shown.push_back(GetDlgItemText(dialog, kNameEdit, 63));
+            ClickListRow(dialog, 1025, 1);
+            shown.push_back(GetDlgItemText(dialog, kNameEdit, 63));
+            ClickListRow(dialog, 1027, 0);  // another list: its line, and the first list's choice gone
+            shown.push_back(GetDlgItemText(dialog, kNameEdit, 63));
+            EXPECT_EQ(ListGetCurSel(dialog, 1025), -1);
+            ClickListRow(dialog, 1025, 1);
+            SetDlgItemText(dialog, kNameEdit, u"매봉재");
+            std::string error;
+            EXPECT_TRUE(QtPressButton(dialog, kIdOk, error)) << error;   // 수정
+            EXPECT_TRUE(QtPressButton(dialog, kIdCancel, error)) << error;  // 종료
+        });
+        RunNameEditor(window, names, state, path);
+        EXPECT_EQ(shown, (std::vector<std::u16string>{u"보람봉", u"매봉", u"고개"}));
+        EXPECT_EQ(NameEntry(names, 0), u"보람봉");
+        EXPECT_EQ(NameEntry(names, 1), u"매봉재");
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    {
+        const NameStore names = TwoPeaks();
+        NamingState state;
+        std::vector<std::u16string> shown;
+        QTimer::singleShot(50, [&] {
+            WindowHandle dialog = QtTopDialog();
+            for (const auto& [list, row] : std::vector<std::pair<int, int>>{{1025, 1}, {1025, 2}, {1025, 3}, {1027, 0}}) {
+                ClickListRow(dialog, list, row);
+                shown.push_back(GetDlgItemText(dialog, kNameEdit, 63));
+            }
+            std::string error;
+            EXPECT_TRUE(QtPressButton(dialog, kIdOk, error)) << error;
+        });
+        std::string name;
+        ASSERT_TRUE(RunNamingDialog(window, names, state, name));
+        EXPECT_EQ(shown, (std::vector<std::u16string>{u"P01", u"P01보람봉", u"P01보람봉매봉", u"P01보람봉매봉고개"}));
+        EXPECT_EQ(Utf8FromCp949(name), "P01보람봉매봉고개");
+    }
+}
+
+// A drop-down entry's note (after a tab, where a port leads) shows in the
+// open list only: the closed box draws exactly what a box holding the name
+// alone draws, and the open list is wide enough for the whole entry.
+TEST(QtDialogs, ClosedPortBoxShowsTheNameAndTheOpenListWhereItLeads) {
+    WindowHandle window = TheWindow();
+    const std::u16string entry = u"COM1:\t/dev/ttyUSB0 (없음)";
+    bool checked = false;
+    QTimer::singleShot(50, [&] {
+        WindowHandle dialog = QtTopDialog();
+        auto* combo = qobject_cast<QComboBox*>(qtbackend::gQt->ControlWidget(dialog, 1003, nullptr));
+        ASSERT_NE(combo, nullptr);
+        QComboBox nameAlone(combo->parentWidget());
+        nameAlone.setFont(combo->font());
+        nameAlone.setGeometry(combo->geometry());
+        nameAlone.addItem(QStringLiteral("COM1:"));
+        nameAlone.show();
+        EXPECT_EQ(combo->grab().toImage(), nameAlone.grab().toImage());
+        const QModelIndex first = combo->model()->index(0, 0);
+        const auto* delegate = qobject_cast<QStyledItemDelegate*>(combo->view()->itemDelegate());
+        ASSERT_NE(delegate, nullptr);
+        EXPECT_EQ(delegate->displayText(first.data(), QLocale()), QStringLiteral("COM1:  /dev/ttyUSB0 (없음)"));
+        EXPECT_GE(combo->view()->minimumWidth(),
+                  combo->fontMetrics().horizontalAdvance(QStringLiteral("COM1:  /dev/ttyUSB0 (없음)")));
+        EXPECT_EQ(ComboGetText(dialog, 1003, 0), entry);  // the entry keeps its note
+        checked = true;
+        EndDialog(dialog, 0);
+    });
+    DialogBox(107, window, [&](WindowHandle dialog, const Message& m) {
+        if (m.kind == MessageKind::InitDialog) {
+            ComboAddString(dialog, 1003, entry);
+            ComboSetCurSel(dialog, 1003, 0);
+        }
+        return PlainDialogProc(dialog, m);
+    });
+    EXPECT_TRUE(checked);
+}
+
 TEST(QtDialogs, ConcurrentDialogFromAWorkerRunsOnTheGuiThread) {
     WindowHandle window = TheWindow();
     std::atomic<int> result{0};
@@ -435,6 +564,68 @@ TEST(QtDrawing, MemorySurfacesDrawWithoutAWindow) {
     ASSERT_TRUE(ReadSurfacePixel(surface, 0, 0, c));
     EXPECT_EQ(c, Rgb(255, 255, 255));
     EXPECT_FALSE(ReadSurfacePixel(surface, 480, 0, c));
+    DestroyMemorySurface(surface);
+}
+
+// A created font's height is read as GDI reads it: a positive height is the
+// cell, so the em is the one whose cell (Qt's ascent plus descent of the UI
+// font) lies nearest to it; a negative height is the em itself. The
+// profile's label font (cell 12) writes "698m" 27 px wide in a 12 px cell,
+// clear of the grid line below it.
+TEST(QtDrawing, CreatedFontHeightsAreReadAsGdiReadsThem) {
+    TestApp();
+    const auto cell = [](int em) {
+        const QFontMetricsF m(UiFont(em));
+        return m.ascent() + m.descent();
+    };
+    struct Case {
+        int height;  // as asked
+        const char* what;
+    };
+    static const Case kCases[] = {{12, "the altitude profile's label font"}, {14, "the default font's cell"}, {20, "large"}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        LogFont lf;
+        lf.height = c.height;
+        const Font f = CreateFontIndirect(lf);
+        ASSERT_TRUE(f);
+        EXPECT_LE(std::abs(cell(f.pixelHeight) - c.height), std::abs(cell(f.pixelHeight + 1) - c.height));
+        EXPECT_LE(std::abs(cell(f.pixelHeight) - c.height), std::abs(cell(f.pixelHeight - 1) - c.height));
+        DeleteObject(f);
+    }
+    LogFont em;
+    em.height = -12;
+    const Font byEm = CreateFontIndirect(em);
+    EXPECT_EQ(byEm.pixelHeight, 12);
+    DeleteObject(byEm);
+    const Font byDefault = CreateFontIndirect(LogFont{});
+    EXPECT_EQ(byDefault.pixelHeight, 12);
+    DeleteObject(byDefault);
+
+    WindowHandle surface = CreateMemorySurface(100, 40);
+    DeviceContext* dc = GetDC(surface);
+    LogFont label;
+    label.height = 12;
+    label.charset = 130;
+    const Font labelFont = CreateFontIndirect(label);
+    EXPECT_EQ(labelFont.pixelHeight, 10);
+    const Font old = SelectObject(dc, labelFont);
+    EXPECT_EQ(GetTextExtent(dc, u"698m"), (Size{27, 12}));
+    const Pen black = CreatePen(PenStyle::Solid, 1, Rgb(0, 0, 0));
+    SelectObject(dc, black);
+    MoveToEx(dc, 0, 20);
+    LineTo(dc, 100, 20);
+    SetBkColor(dc, Rgb(255, 255, 0));
+    ExtTextOut(dc, 3, 20 - 12, u"698m");  // a grid label above its line
+    SelectObject(dc, old);
+    ReleaseDC(surface, dc);
+    DeleteObject(labelFont);
+    DeleteObject(black);
+    ColorRef c = 0;
+    ASSERT_TRUE(ReadSurfacePixel(surface, 29, 8, c));
+    EXPECT_EQ(c, Rgb(255, 255, 0)) << "the cell's first row";
+    ASSERT_TRUE(ReadSurfacePixel(surface, 10, 20, c));
+    EXPECT_EQ(c, Rgb(0, 0, 0)) << "the grid line under the cell";
     DestroyMemorySurface(surface);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "core/platform/recording_backend.h"
 #include "tests/screens/screen_fixtures.h"
@@ -97,6 +98,75 @@ TEST(AltitudeProfile, PaintsTheHikeWithFrameAndHourMarks) {
     EXPECT_EQ(TextsAt(drawn, 268 - 97), (std::vector<std::string>{"1H", "2H"}));
     EXPECT_EQ(TextsAt(drawn, 268 - 20), (std::vector<std::string>{"수평산행거리(2D)  0.8km"}));
     EXPECT_EQ(TextsAt(drawn, 268 - 113).back(), "0.8km");
+    // The last distance label and the late hour mark end at the right edge;
+    // the altitude labels come after every point, readable over them.
+    EXPECT_EQ(screens_test::TextsCrossingTheEdges(drawn, 240), std::vector<std::string>{});
+    EXPECT_EQ(Matching(drawn, "ExtTextOut 215,155 \"0.8km\"").size(), 1u);
+    const auto lastPoint = std::find_if(drawn.rbegin(), drawn.rend(), [](const std::string& l) {
+        return l.rfind("Rectangle", 0) == 0;
+    });
+    const auto lowestLabel = std::find(drawn.begin(), drawn.end(),
+                                       "ExtTextOut 3,141 \"300m\" color=0x00000000 bk=opaque/0x00FFFFFF font=10");
+    ASSERT_NE(lowestLabel, drawn.end());
+    EXPECT_LE(lastPoint.base(), lowestLabel);
+}
+
+// No altitude range a float can hold and no altitude in it or beyond puts a
+// pixel where the drawing's offsets overflow: every coordinate stays far
+// from the int limits, and the labels read the range's own figures.
+TEST(AltitudeProfile, ExtremeFiniteAltitudesStayDrawable) {
+    constexpr float kMax = std::numeric_limits<float>::max();
+    struct Case {
+        float hi, lo, a;
+        const char* what;
+    };
+    static const Case kCases[] = {
+        {kMax, -kMax, kMax, "the widest range, a point on top"},
+        {kMax, -kMax, -kMax, "the widest range, a point at the bottom"},
+        {1, 0, kMax, "a point far above a narrow range"},
+        {1, 0, -kMax, "a point far below it"},
+        {kMax, kMax / 2, 0, "a range far above the point"},
+        {1e-30f, 0, 1e-30f, "a tiny range"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const int y = ProfileY(c.a, {c.hi, c.lo}, 268);
+        EXPECT_LE(std::abs(static_cast<long long>(y)), 1LL << 24);
+        Hike6 hike({{c.a, "2008-06-21", "09:10:00"}, {c.lo, "2008-06-21", "09:20:00"}, {c.hi, "2008-06-21", "09:30:00"},
+                    {c.a, "2008-06-21", "09:40:00"}});
+        RecordedCanvas canvas;
+        const auto drawn = PaintProfile(canvas, hike.points, {kBaseLon, kBaseLat, c.a, c.hi, c.lo});
+        EXPECT_EQ(screens_test::CoordinatesBeyond(drawn, (1LL << 24) + 16), std::vector<std::string>{});
+        for (const std::string& label : TextsAt(drawn, 20 - 12))
+            EXPECT_EQ(label.find("2147483"), std::string::npos) << label;
+
+        PointerStore<PastTrackPoint> past;
+        CreateStore(past, kPastTrackPointShape.capacity, kPastTrackPointShape.step);
+        AddPastPoint(past, kBaseLon, kBaseLat, c.hi);
+        AddPastPoint(past, kBaseLon, kBaseLat + 0.001, c.lo);
+        AddPastPoint(past, kBaseLon, kBaseLat + 0.002, c.a);
+        AddPastPoint(past, 0, 0, 0);
+        PastSegmentCursor cursor;
+        const auto earlier = canvas.Record(
+            [&](DeviceContext* dc) { DrawNextEarlierTrack(dc, 240, 268, past, cursor, {kBaseLon, kBaseLat, 0, 0, 0}); });
+        EXPECT_EQ(screens_test::CoordinatesBeyond(earlier, (1LL << 24) + 16), std::vector<std::string>{});
+        ReleaseStore(past);
+    }
+    // The widest range reads its ends in full.
+    EXPECT_EQ(AltitudeLabel({kMax, -kMax}, 0), FormatC("%.0fm", static_cast<double>(kMax)));
+    EXPECT_EQ(AltitudeLabel({kMax, -kMax}, 6), FormatC("%.0fm", -static_cast<double>(kMax)));
+}
+
+// A top label wider than the room left of the title pushes the title to its
+// right; a narrower one leaves it at (30, 3).
+TEST(AltitudeProfile, AWideTopLabelLeavesTheTitleUncovered) {
+    RecordedCanvas c;
+    Hike6 hike(kMorning);
+    EXPECT_EQ(TextsAt(PaintProfile(c, hike.points, kMorningFix), 3).size(), 1u);
+    EXPECT_EQ(Matching(PaintProfile(c, hike.points, kMorningFix), "ExtTextOut 30,3 ").size(), 1u);
+    // Recorded, a digit is 5 px at the label font: "123456m" ends at 3 + 35.
+    const auto drawn = PaintProfile(c, hike.points, {kBaseLon, kBaseLat, 590, 123456, 300});
+    EXPECT_EQ(Matching(drawn, "ExtTextOut 40,3 \"수평거리(2D)기준\"").size(), 1u);
 }
 
 TEST(AltitudeProfile, FlatStillPastMidnightAndEmpty) {

@@ -145,6 +145,9 @@ TEST(TrailGraphic, PaintsTheTrailFromTheFittedView) {
     const auto drawn = c.Record([&](DeviceContext* dc) { PaintTrailGraphic(dc, 240, 268, view, in); });
     EXPECT_EQ(drawn, Golden("trail-graphic", drawn));
     EXPECT_EQ(LiveDrawingObjects(), 0);
+    // The start point's label (the car park, by the right edge) goes on the
+    // left of its vertex; every label is inside the window.
+    EXPECT_EQ(screens_test::TextsCrossingTheEdges(drawn, 240), std::vector<std::string>{});
     // The box's centre is at the cross.
     const WindowPixel centre = GraphicToScreen(view, s.georef, 127.004, 37.587);
     EXPECT_NEAR(centre.x, 120, 1);
@@ -174,6 +177,38 @@ TEST(TrailGraphic, WithoutTrailOrFixOnlyTitleAndCross) {
     const auto drawn = c.Record([&](DeviceContext* dc) { PaintTrailGraphic(dc, 240, 268, late, in); });
     EXPECT_TRUE(late.computed);
     EXPECT_EQ(drawn, Golden("trail-graphic", drawn));
+}
+
+// A label that would cross the right edge goes on the left of its vertex;
+// one wider than either side ends at the edge; one beyond it stays there.
+TEST(TrailGraphic, LabelsByTheRightEdgeGoLeftOfTheirVertex) {
+    struct Case {
+        int vertexX, width, expected;
+    };
+    static const Case kCases[] = {
+        {100, 72, 105},  // room on the right
+        {163, 72, 168},  // ends exactly at the edge
+        {164, 72, 85},   // one pixel too many: left of the vertex
+        {231, 72, 152},
+        {120, 200, 40},  // too wide for either side
+        {250, 72, 255},  // the vertex is off the window
+    };
+    for (const Case& c : kCases) EXPECT_EQ(GraphicLabelX(c.vertexX, c.width, 240), c.expected) << c.vertexX;
+}
+
+// Zoomed in without limit, the graphic still places every shape where its
+// offsets cannot overflow.
+TEST(TrailGraphic, AnyZoomGivesDrawablePixels) {
+    TrailScene s;
+    GraphicView view;
+    ComputeGraphicView(view, s.store, 2, s.fixLon, s.fixLat, s.georef, 1.0, 240, 268);
+    RecentreGraphic(view, 0, 0, 240, 268);
+    for (int i = 0; i < 600; ++i) ZoomGraphic(view, kGraphicZoomIn, 240, 268);
+    RecordedCanvas c;
+    const TrailGraphicInputs in{s.store, 2, s.fixLon, s.fixLat, s.georef, 1.0};
+    const auto drawn = c.Record([&](DeviceContext* dc) { PaintTrailGraphic(dc, 240, 268, view, in); });
+    EXPECT_GT(drawn.size(), 3u);
+    EXPECT_EQ(screens_test::CoordinatesBeyond(drawn, (1LL << 24) + 16), std::vector<std::string>{});
 }
 
 TEST(TrailGraphic, ZoomKeepsTheCentreAndATapRecentres) {

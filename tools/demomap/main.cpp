@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "core/platform/command_line.h"
+#include "core/safe_file.h"
 #include "core/text.h"
 #include "demo_area.h"
 
@@ -173,10 +174,8 @@ void DrawFeatures(QImage& image) {
 }
 
 bool WriteText(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
+    // Whole or not at all, and never through a link planted at the name.
+    if (!ReplaceFileContents(path, text)) {
         std::fprintf(stderr, "vorneka-demomap: %s 파일을 쓸 수 없습니다.\n", path.c_str());
         return false;
     }

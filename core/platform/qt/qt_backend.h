@@ -69,6 +69,7 @@ public:
     ControlResult Control(WindowHandle dialog, const ControlCall& call) override;
     std::vector<DrawnText> ControlTexts(WindowHandle dialog) override;
 
+    int EmForCellHeight(int cellHeight) override;
     void PlaySound(const std::string& hostPath) override;
     void MessageBeep() override;
     bool LaunchProgram(const std::string& hostPath) override;

@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QStylePainter>
 
 #include "core/platform/qt/qt_backend.h"
 
@@ -106,6 +108,63 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override { e->accept(); }
 };
 
+// A list box that tells its dialog of a choice once the choice stands. A
+// press makes its row current before it selects it, so a dialog told at the
+// current-row change would read the row chosen before; the notification
+// waits for the click to end. A choice made with the keys is told at once.
+class ChoiceList : public QListWidget {
+public:
+    ChoiceList(QWidget* parent, std::function<void()> notify) : QListWidget(parent), notify_(std::move(notify)) {
+        QObject::connect(this, &QListWidget::itemSelectionChanged, [this] {
+            if (!clicking_ && !selectedItems().isEmpty()) notify_();
+        });
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        clicking_ = e->button() == Qt::LeftButton && itemAt(e->position().toPoint()) != nullptr;
+        QListWidget::mousePressEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QListWidget::mouseReleaseEvent(e);
+        if (!clicking_ || e->button() != Qt::LeftButton) return;
+        clicking_ = false;
+        if (!selectedItems().isEmpty()) notify_();
+    }
+
+private:
+    std::function<void()> notify_;
+    bool clicking_ = false;  // a press on a row: told at its release
+};
+
+// A drop-down list whose entries may carry a note after a tab: the closed
+// box shows the name alone, so that it fits, and the open list, as wide as
+// its entries need, the name and the note.
+QString ComboListText(const QString& entry) { return QString(entry).replace(QChar(kComboNoteSeparator), QStringLiteral("  ")); }
+
+class NoteDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override {
+        return ComboListText(QStyledItemDelegate::displayText(value, locale));
+    }
+};
+
+class NotedCombo : public QComboBox {
+public:
+    explicit NotedCombo(QWidget* parent) : QComboBox(parent) { setItemDelegate(new NoteDelegate(this)); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        option.currentText = option.currentText.section(QChar(kComboNoteSeparator), 0, 0);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
+
 QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QtWindow* w) {
     const QString text = ToQString(c.text);
     const int id = c.id;
@@ -130,7 +189,10 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QtWindow* w) {
             return edit;
         }
         case ControlKind::ListBox: {
-            auto* list = new QListWidget(parent);
+            const bool notifies = (c.style & kStyleNotify) != 0 && (c.style & kStyleNoSelection) == 0;
+            auto* list = new ChoiceList(parent, [w, id, notifies] {
+                if (notifies) gQt->Notify(w, id, kNotifySelChange);
+            });
             list->setSelectionMode((c.style & kStyleNoSelection) ? QAbstractItemView::NoSelection
                                                                  : QAbstractItemView::SingleSelection);
             list->setFrameShape((c.style & kStyleBorder) ? QFrame::Box : QFrame::NoFrame);
@@ -138,13 +200,10 @@ QWidget* MakeControl(const ControlTemplate& c, QWidget* parent, QtWindow* w) {
             list->setVerticalScrollBarPolicy((c.style & kStyleVScroll) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
             list->setUniformItemSizes(true);
             list->setStyleSheet(QStringLiteral("QListWidget::item{padding:0px;margin:0px;}"));
-            if ((c.style & kStyleNotify) != 0 && (c.style & kStyleNoSelection) == 0) {
-                QObject::connect(list, &QListWidget::currentRowChanged, [w, id](int) { gQt->Notify(w, id, kNotifySelChange); });
-            }
             return list;
         }
         case ControlKind::DropDownList: {
-            auto* combo = new QComboBox(parent);
+            auto* combo = new NotedCombo(parent);
             combo->setEditable(false);
             QObject::connect(combo, &QComboBox::activated, [w, id](int) { gQt->Notify(w, id, kNotifySelChange); });
             return combo;
@@ -394,7 +453,8 @@ Backend::ControlResult QtBackend::ControlOnGui(QtWindow* w, const ControlCall& c
                 combo->setCurrentIndex(selected);
                 // The open list shows whole entries even where the closed
                 // box is narrow (a port and where it leads).
-                const int wide = combo->fontMetrics().horizontalAdvance(text) + 2 * combo->fontMetrics().height();
+                const int wide =
+                    combo->fontMetrics().horizontalAdvance(ComboListText(text)) + 2 * combo->fontMetrics().height();
                 if (wide > combo->view()->minimumWidth()) combo->view()->setMinimumWidth(wide);
                 r.value = n;
                 break;

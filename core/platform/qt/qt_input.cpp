@@ -1,6 +1,9 @@
 // Input as a user would give it, for the scripted mode and GUI tests:
 // stylus, keys and the controls of the open dialog; and screenshots.
+#include <unistd.h>
+
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -8,7 +11,11 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
+#include <cerrno>
+#include <filesystem>
+
 #include "core/platform/qt/qt_backend.h"
+#include "core/safe_file.h"
 #include "core/platform/qt/qt_platform.h"
 
 using namespace qtbackend;
@@ -17,7 +24,24 @@ bool QtScreenshot(const QString& path) {
     QWidget* frame = QtMainFrame();
     if (!frame) return false;
     QApplication::processEvents();
-    return frame->grab().save(path, "PNG");
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) || !frame->grab().save(&buffer, "PNG")) return false;
+    // A new file only: a name that is taken (a link, someone's file) is
+    // refused rather than written through or replaced.
+    const std::filesystem::path file = path.toStdString();
+    const int fd = CreateNewFile(file);
+    if (fd < 0) return false;
+    bool written = true;
+    for (qsizetype done = 0; written && done < png.size();) {
+        const ssize_t n = ::write(fd, png.constData() + done, static_cast<std::size_t>(png.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        written = n > 0;
+        if (written) done += n;
+    }
+    written = ::close(fd) == 0 && written;
+    if (!written) ::unlink(file.c_str());
+    return written;
 }
 
 void QtSimulateStylus(MessageKind kind, int x, int y) {
@@ -60,6 +84,16 @@ void QtSimulateKey(int qtKey) {
 }
 
 namespace {
+// A left-button press and release at `at` (px of `target`).
+void ClickAt(QWidget* target, QPoint at) {
+    const QPointF local(at);
+    const QPointF global(target->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &release);
+}
+
 QWidget* FindControl(WindowHandle dialog, int id, ControlKind& kind, std::string& error) {
     if (!dialog || !gQt) {
         error = "no dialog is open";
@@ -80,8 +114,16 @@ bool QtSelectItem(WindowHandle dialog, int id, int index, std::string& error) {
             error = "list " + std::to_string(id) + " has no entry " + std::to_string(index);
             return false;
         }
-        if (list->selectionMode() == QAbstractItemView::NoSelection) return true;  // a tap changes nothing
-        list->setCurrentRow(index);  // notifies as a tap would
+        // A tap on the line, as a user's: pressed and released where the
+        // list shows it, so the choice arrives by the path a mouse takes.
+        QListWidgetItem* item = list->item(index);
+        list->scrollToItem(item);
+        const QRect rect = list->visualItemRect(item);
+        if (!list->isVisible() || rect.isEmpty() || !list->viewport()->rect().contains(rect.center())) {
+            error = "list " + std::to_string(id) + " does not show entry " + std::to_string(index);
+            return false;
+        }
+        ClickAt(list->viewport(), rect.center());
         return true;
     }
     if (auto* combo = qobject_cast<QComboBox*>(widget)) {

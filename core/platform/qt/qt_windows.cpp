@@ -23,6 +23,7 @@ WindowHandle QtBackend::CreateMainWindow(const WindowShape& shape) {
         frame_->setWindowTitle(ToQString(shape.title));
         frame_->setWindowIcon(ProgramIcon());
         w->surfaceWidget = new SurfaceWidget(w, frame_);
+        if (!shape.toolTip.empty()) w->surfaceWidget->setToolTip(ToQString(shape.toolTip));
         {
             std::lock_guard guard(w->surface.lock);
             w->surface.Resize(shape.clientWidth, shape.clientHeight);
@@ -261,8 +262,12 @@ void SurfaceWidget::resizeEvent(QResizeEvent*) {
 }
 
 void SurfaceWidget::Stylus(MessageKind kind, QMouseEvent* e) {
-    if (kind != MessageKind::StylusMove && e->button() != Qt::LeftButton) return;
     const QPoint pos = e->position().toPoint();
+    if (kind == MessageKind::StylusDown && e->button() == Qt::RightButton) {
+        window_->Deliver(StylusMessage(MessageKind::SecondaryClick, pos.x() & 0xFFFF, pos.y() & 0xFFFF));
+        return;
+    }
+    if (kind != MessageKind::StylusMove && e->button() != Qt::LeftButton) return;
     // Positions travel as unsigned 16-bit words, as the stylus messages carry them.
     window_->Deliver(StylusMessage(kind, pos.x() & 0xFFFF, pos.y() & 0xFFFF));
 }
