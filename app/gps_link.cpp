@@ -1,5 +1,7 @@
 #include "app/gps_link.h"
 
+#include <cstdio>
+
 #include "app/dialogs/exit.h"
 #include "resources/menu.h"
 
@@ -44,6 +46,9 @@ int OpenGpsLink(AppState& app) { return OpenGpsPort(app.link); }
 
 void CloseGpsLink(AppState& app) {
     CloseGpsPort(app.link);
+    // The reader has ended: its counts tell, in the log, why a hike
+    // recorded less than the receiver sent.
+    std::fprintf(stderr, "vorneka: %s", FormatReceivedCounts(app.link.loop.counts).c_str());
     // The track file stays as the exit left it, but a line already recorded
     // must not be lost with the process: queued points and what a full or
     // pulled card refused get a last try.
@@ -62,5 +67,5 @@ void CreateHikeTrackFile(AppState& app) {
     // elapsed times and backup names are taken from is the same one.
     const LocalTime now = GetLocalTime();
     app.clock.reading.Set(now);
-    CreateTrackFile(app.recorder, app.hike, app.settings.Get(), now);
+    static_cast<void>(CreateTrackFile(app.recorder, app.hike, app.settings.Get(), now));  // a failure was told inside
 }

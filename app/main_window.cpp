@@ -16,7 +16,6 @@
 #include "gps/settings_file.h"
 #include "resources/command_bar.h"
 #include "resources/menu.h"
-#include "screens/screens.h"
 
 std::filesystem::path ProgramFile(const AppState& app, std::string_view name) {
     return app.programFolder / std::string(name);

@@ -54,7 +54,7 @@ void SetNameEntry(NameStore& store, std::size_t i, std::u16string_view text);
 // Reads names file bytes into the store. Returns the number of entries set.
 std::size_t ReadNameBytes(NameStore& store, std::string_view bytes);
 
-enum class NameFileOutcome {
+enum class [[nodiscard]] NameFileOutcome {
     Read,        // entries set from the file
     Missing,     // no file: the entries stay as they are, nothing to say
     CannotRead,  // the file exists but cannot be read; the entries stay as they are

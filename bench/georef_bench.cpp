@@ -83,7 +83,7 @@ void BM_ReadLargeMapFile(benchmark::State& state) {
             break;
         }
         const MapFile file = bytes.Parts();
-        ApplyMapFile(file, 6000, 6000, true, hike, g, v);
+        if (ApplyMapFile(file, 6000, 6000, true, hike, g, v) != MapFileResult::Loaded) state.SkipWithError("not loaded");
         benchmark::DoNotOptimize(bytes.data.get());
         state.SetBytesProcessed(state.bytes_processed() + static_cast<std::int64_t>(bytes.size));
     }

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 #include "gps/track_format.h"
 #include "gpx/gpx.h"
 #include "gpx/gpx_track.h"
@@ -177,6 +177,33 @@ void BM_BareExpatPass(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BareExpatPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The import's floor: Expat over the same file in the same pieces, with
+// empty handlers for the events the reader registers (element starts and
+// ends, and text, which the reader asks for only inside the values it
+// keeps, so this floor is if anything a little high).
+void BM_ExpatEmptyHandlersPass(benchmark::State& state) {
+    GpxFile();
+    for (auto _ : state) {
+        XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
+        XML_SetElementHandler(
+            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+        XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+        std::FILE* in = std::fopen(GpxFile().c_str(), "rb");
+        std::vector<char> chunk(256 << 10);
+        bool ok = true;
+        for (;;) {
+            const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), in);
+            const bool last = n < chunk.size();
+            ok = ok && XML_Parse(parser, chunk.data(), static_cast<int>(n), last) == XML_STATUS_OK;
+            if (last) break;
+        }
+        std::fclose(in);
+        XML_ParserFree(parser);
+        if (!ok) state.SkipWithError("expat refused the file");
+    }
+}
+BENCHMARK(BM_ExpatEmptyHandlersPass)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Runs gpsbabel with `args`; its peak resident set in MB, or -1 on failure.
 double RunGpsbabel(const std::vector<std::string>& args) {

@@ -107,7 +107,9 @@ void BM_LoadMapFile(benchmark::State& state) {
             break;
         }
         const Size size = BitmapSize(picture);
-        ApplyMapFile(file, size.cx, size.cy, true, hike, georef, view);
+        if (ApplyMapFile(file, size.cx, size.cy, true, hike, georef, view) != MapFileResult::Loaded) {
+            state.SkipWithError("not loaded");
+        }
         bitmap = std::move(picture);
         benchmark::DoNotOptimize(bitmap);
     }

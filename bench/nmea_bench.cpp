@@ -14,6 +14,7 @@
 #include "gps/line_assembler.h"
 #include "heap_count.h"
 #include "gps/nmea.h"
+#include "gps/reader_loop.h"
 #include "tests/support/nmea_decoding.h"
 
 namespace {
@@ -25,11 +26,18 @@ void ReportAllocations(benchmark::State& state, std::uint64_t before, double ite
         allocations / (static_cast<double>(state.iterations()) * itemsPerIteration);
 }
 
+struct Sentence {
+    std::string text;
+    bool checksumMatched;
+};
 struct Sentences {
-    std::vector<std::string> gga, rmc;
+    std::vector<Sentence> gga, rmc;
 };
 
-// Every GGA and RMC working copy of the logs, made by the reader's own line assembler.
+int Gga(NmeaDecoding& d, const Sentence& s) { return DecodeGga(s.text, d.fix, d.state, d.track, s.checksumMatched); }
+int Rmc(NmeaDecoding& d, const Sentence& s) { return DecodeRmc(s.text, d.fix, d.state, d.track, s.checksumMatched); }
+
+// Every GGA and RMC working copy of the logs, made and checked as the reader does.
 const Sentences& LogSentences() {
     static const Sentences sentences = [] {
         Sentences s;
@@ -40,9 +48,11 @@ const Sentences& LogSentences() {
             LineAssembler assembler;
             for (std::istreambuf_iterator<char> it(in), done; it != done; ++it) {
                 if (!PushLineByte(assembler, static_cast<std::uint8_t>(*it))) continue;
-                const std::string line(WorkingCopy(FinishLine(assembler)));
-                if (IsSentence(line, "GGA")) s.gga.push_back(line);
-                if (IsSentence(line, "RMC")) s.rmc.push_back(line);
+                LineChecksum checksum = LineChecksum::Absent;
+                const Sentence line{std::string(CheckedWorkingCopy(FinishReceivedLine(assembler), checksum)),
+                                    checksum == LineChecksum::Matched};
+                if (IsSentence(line.text, "GGA")) s.gga.push_back(line);
+                if (IsSentence(line.text, "RMC")) s.rmc.push_back(line);
             }
         }
         return s;
@@ -56,7 +66,7 @@ void BM_DecodeGga(benchmark::State& state) {
     std::size_t i = 0;
     const std::uint64_t before = HeapAllocations();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(d.Gga(lines[i]));
+        benchmark::DoNotOptimize(Gga(d, lines[i]));
         if (++i == lines.size()) i = 0;
     }
     ReportAllocations(state, before, 1);
@@ -72,7 +82,7 @@ void BM_DecodeRmc(benchmark::State& state) {
     const std::uint64_t before = HeapAllocations();
     for (auto _ : state) {
         d.state.utcHour = 12;  // the RMC makes the hour local in place
-        benchmark::DoNotOptimize(d.Rmc(lines[i]));
+        benchmark::DoNotOptimize(Rmc(d, lines[i]));
         if (++i == lines.size()) i = 0;
     }
     ReportAllocations(state, before, 1);
@@ -82,20 +92,20 @@ BENCHMARK(BM_DecodeRmc);
 
 // Only the sentences each decoder accepts: the full path of a good fix.
 void BM_DecodeAcceptedFix(benchmark::State& state) {
-    std::vector<std::pair<std::string, std::string>> fixes;
+    std::vector<std::pair<Sentence, Sentence>> fixes;
     {
         NmeaDecoding probe;
         const auto& s = LogSentences();
         for (std::size_t i = 0; i < s.gga.size() && i < s.rmc.size(); ++i) {
-            if (probe.Gga(s.gga[i]) && probe.Rmc(s.rmc[i])) fixes.emplace_back(s.gga[i], s.rmc[i]);
+            if (Gga(probe, s.gga[i]) && Rmc(probe, s.rmc[i])) fixes.emplace_back(s.gga[i], s.rmc[i]);
         }
     }
     NmeaDecoding d;
     std::size_t i = 0;
     const std::uint64_t before = HeapAllocations();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(d.Gga(fixes[i].first));
-        benchmark::DoNotOptimize(d.Rmc(fixes[i].second));
+        benchmark::DoNotOptimize(Gga(d, fixes[i].first));
+        benchmark::DoNotOptimize(Rmc(d, fixes[i].second));
         if (++i == fixes.size()) i = 0;
     }
     ReportAllocations(state, before, 2);

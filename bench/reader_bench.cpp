@@ -14,7 +14,7 @@
 #include "gps/byte_source.h"
 #include "gps/reader_loop.h"
 #include "gps/recording.h"
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 #include "heap_count.h"
 
 namespace {
@@ -64,7 +64,10 @@ void RunWalk(benchmark::State& state, int seconds, Mode mode) {
         recorder.backupYield = std::chrono::milliseconds(0);
         if (mode == Mode::Conversion) recorder.writeBehindBytes = 65536;
         if (mode != Mode::NoTrackFile) {
-            CreateTrackFile(recorder, hike, settings.Get(), LocalTime{2009, 3, 4, 12, 21, 35, 7, 0});
+            if (CreateTrackFile(recorder, hike, settings.Get(), LocalTime{2009, 3, 4, 12, 21, 35, 7, 0}) !=
+                CreateTrackResult::Created) {
+                state.SkipWithError("no track file");
+            }
         }
         ReaderLoop loop;
         ReaderEnv env{hike, settings, &recorder, {}};
@@ -72,7 +75,7 @@ void RunWalk(benchmark::State& state, int seconds, Mode mode) {
         auto source = MemorySource({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
         const std::uint64_t before = HeapAllocations();
         state.ResumeTiming();
-        RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
+        RunReaderLoop(*source, loop, env, running, LineRest::None);
         CloseTrackFile(recorder, true);
         FinishRecorder(recorder);
         state.PauseTiming();

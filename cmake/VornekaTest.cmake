@@ -8,10 +8,15 @@
 # through the code under test: the reader, backups, registration, alarms,
 # concurrent drawing, or a built program that starts its own). They are
 # built into NAME_threaded and their tests carry the label "threads", which
-# the ThreadSanitizer run selects (ctest -L threads).
+# the ThreadSanitizer run selects (ctest -L threads). A test of NAME that
+# leaves a thread running or runs another program fails.
 # SUPPORT sources go into both executables.
 find_package(GTest REQUIRED)
 include(GoogleTest)
+
+# Fails a test of the non-threaded programs that leaves a thread behind or
+# runs another program: its file belongs under THREADED.
+set(_VORNEKA_ONE_THREAD_CHECK ${CMAKE_CURRENT_LIST_DIR}/../tests/rules/one_thread_check.cpp)
 
 function(_vorneka_test_target name sources libs labels)
   add_executable(${name} ${sources})
@@ -43,7 +48,7 @@ function(vorneka_add_test_executable name)
   if(threaded)
     list(REMOVE_ITEM plain ${threaded})
   endif()
-  _vorneka_test_target(${name} "${plain};${ARG_SUPPORT}" "${ARG_LIBS}" "")
+  _vorneka_test_target(${name} "${plain};${ARG_SUPPORT};${_VORNEKA_ONE_THREAD_CHECK}" "${ARG_LIBS}" "")
   if(threaded)
     _vorneka_test_target(${name}_threaded "${threaded};${ARG_SUPPORT}" "${ARG_LIBS}" threads)
   endif()

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     for (bool trails : {true, false}) {
         Map fresh;
-        Load(fresh, bytes, trails);
+        static_cast<void>(Load(fresh, bytes, trails));  // any outcome will do; crashes are what is looked for
     }
 
     static const std::vector<std::uint8_t> first = FirstMap();

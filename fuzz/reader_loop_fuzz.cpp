@@ -21,7 +21,6 @@ namespace {
 class PieceSource final : public ByteSource {
 public:
     PieceSource(std::span<const std::uint8_t> bytes, std::size_t piece) : inner_(MemorySource(bytes)), piece_(piece) {}
-    ReadResult Read(std::uint8_t& byte) override { return inner_->Read(byte); }
     ReadResult Peek(std::span<const std::uint8_t>& bytes) override {
         const ReadResult result = inner_->Peek(bytes);
         if (result == ReadResult::Byte) bytes = bytes.first(std::min(bytes.size(), piece_));
@@ -50,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ReaderLoop loop;
     ReaderEnv env{*hike, settings, &recorder, {}};
     std::atomic<bool> running{true};
-    RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
+    RunReaderLoop(*source, loop, env, running, LineRest::None);
     FinishRecorder(recorder);
     return 0;
 }

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "gps/sim/sim_route.h"
+#include "sim/sim_route.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -25,6 +25,8 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
 constexpr char kDo[] = "\xB5\xB5";
 constexpr char kBun[] = "\xBA\xD0";
 constexpr char kCho[] = "\xC3\xCA";
+constexpr char kSeogyeong[] = "\xBC\xAD\xB0\xE6 ";  // "서경 ": west of Greenwich
+constexpr char kNamwi[] = "\xB3\xB2\xC0\xA7 ";      // "남위 ": south of the equator
 
 }  // namespace
 
@@ -69,6 +71,10 @@ std::optional<double> SunEventHours(int event, double lon, double lat, const Hik
 }
 
 std::string DmsText(double value, int layout) {
+    // A Korean reader reads a western or southern coordinate by its
+    // hemisphere, never as a negative angle.
+    if (value < 0) return (layout == kLongitudeLayout ? kSeogyeong : kNamwi) + DmsText(-value, layout);
+    if (value == 0) value = 0;  // -0.0 would print its sign in the seconds
     // Only a damaged fix gets here with a value no coordinate has; keep the
     // integer conversions below defined for it.
     if (!(std::fabs(value) < 1e9)) value = std::isnan(value) ? 0.0 : std::copysign(1e9 - 1, value);

@@ -23,4 +23,6 @@ constexpr int kLongitudeLayout = 1;  // any other layout is the latitude one
 // "%03d도 %02d분 %05.2f초" (longitude layout) or " %02d도 %02d분 %05.2f초"
 // of `value`, degrees, in the 8-bit Korean code page. Seconds that would
 // print as 60.00 carry into the minutes, and 60 minutes into the degrees.
+// A negative value is shown as its magnitude after "서경 " (longitude layout)
+// or "남위 " (latitude layout), so the two lines still align.
 std::string DmsText(double value, int layout);

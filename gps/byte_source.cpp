@@ -53,16 +53,6 @@ struct ChunkBuffer {
     }
 };
 
-// Read of one byte over a source's Peek and Consume.
-ReadResult TakeOne(ByteSource& source, std::uint8_t& byte) {
-    std::span<const std::uint8_t> bytes;
-    const ReadResult result = source.Peek(bytes);
-    if (result != ReadResult::Byte) return result;
-    byte = bytes.front();
-    source.Consume(1);
-    return ReadResult::Byte;
-}
-
 void CloseFd(int& fd) {
     if (fd >= 0) ::close(fd);
     fd = -1;
@@ -149,7 +139,6 @@ public:
         return PortOpenResult::Opened;
     }
 
-    ReadResult Read(std::uint8_t& byte) override { return TakeOne(*this, byte); }
     void Consume(std::size_t count) override { buffer_.Consume(count); }
     bool BytesInHand() const override { return !buffer_.Empty(); }
 
@@ -231,7 +220,6 @@ public:
     ~StreamSource() override {
         if (owned_) CloseFd(fd_);
     }
-    ReadResult Read(std::uint8_t& byte) override { return TakeOne(*this, byte); }
     void Consume(std::size_t count) override { buffer_.Consume(count); }
     ReadResult Peek(std::span<const std::uint8_t>& bytes) override {
         if (buffer_.Empty()) {
@@ -253,11 +241,6 @@ private:
 class MemoryByteSource final : public ByteSource {
 public:
     explicit MemoryByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
-    ReadResult Read(std::uint8_t& byte) override {
-        if (next_ >= bytes_.size()) return ReadResult::Ended;
-        byte = bytes_[next_++];
-        return ReadResult::Byte;
-    }
     ReadResult Peek(std::span<const std::uint8_t>& bytes) override {
         if (next_ >= bytes_.size()) return ReadResult::Ended;
         bytes = bytes_.subspan(next_);
@@ -271,20 +254,6 @@ private:
 };
 
 }  // namespace
-
-ReadResult ByteSource::Peek(std::span<const std::uint8_t>& bytes) {
-    if (!holding_) {
-        const ReadResult result = Read(held_);
-        if (result != ReadResult::Byte) return result;
-        holding_ = true;
-    }
-    bytes = {&held_, 1};
-    return ReadResult::Byte;
-}
-
-void ByteSource::Consume(std::size_t count) {
-    if (count > 0) holding_ = false;
-}
 
 std::string_view BuiltInPortDevice(int portNumber) {
     if (portNumber < 1 || portNumber > static_cast<int>(kBuiltInPorts.size())) return {};

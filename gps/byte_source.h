@@ -1,7 +1,6 @@
 // Where the reader loop gets its bytes: a serial port, a local gpsd, a file,
-// standard input or memory. The loop takes one byte at a time; sources read
-// in larger pieces underneath so a live port costs a few system calls a
-// second, not one per byte.
+// standard input or memory. Sources read in pieces and hand out what they
+// hold, so a live port costs a few system calls a second, not one per byte.
 #pragma once
 
 #include <cstddef>
@@ -13,41 +12,36 @@
 #include <string_view>
 #include <vector>
 
-enum class ReadResult {
-    Byte,      // one byte delivered
+enum class [[nodiscard]] ReadResult {
+    Byte,      // at least one byte delivered
     TimedOut,  // nothing arrived within the time-out (about a second); try again
     Failed,    // the read failed; the source retries its device on the next read
     Ended,     // no more bytes will ever come (end of a file or of memory)
 };
 
-// One source of receiver bytes. Read is called by one thread only; Wake may
-// be called from any thread and makes a waiting Read return TimedOut soon.
+// One source of receiver bytes. Peek and Consume are called by one thread
+// only; Wake may be called from any thread and makes a waiting Peek return
+// TimedOut soon.
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
-    virtual ReadResult Read(std::uint8_t& byte) = 0;
-    // The bytes the source holds now, waiting for more as Read does when it
-    // holds none: Byte with at least one byte, or what Read would say. They
+    // The bytes the source holds now, waiting for more (about a second) when
+    // it holds none: Byte with at least one byte, or why there is none. They
     // stay valid until Consume or the next Peek; bytes not consumed are
-    // handed out again. The bulk path of the reader loop: sources that read
-    // in pieces give a whole piece, the rest one byte at a time through Read.
-    virtual ReadResult Peek(std::span<const std::uint8_t>& bytes);
+    // handed out again.
+    virtual ReadResult Peek(std::span<const std::uint8_t>& bytes) = 0;
     // Takes the first `count` bytes of the last Peek.
-    virtual void Consume(std::size_t count);
+    virtual void Consume(std::size_t count) = 0;
     virtual void Wake() {}
     // False when the next Peek would have to wait for the device: nothing
     // read is left over. Sources that cannot tell say true.
     virtual bool BytesInHand() const { return true; }
-
-private:
-    std::uint8_t held_ = 0;  // the byte the default Peek took through Read
-    bool holding_ = false;
 };
 
 // How a port name of the settings was resolved.
 enum class PortKind {
     Device,  // a serial device or a file standing in for one
-    Gpsd,    // raw NMEA from a local gpsd
+    Gpsd,    // NMEA from a local gpsd
     Unknown, // not a port name this program knows
 };
 struct PortTarget {
@@ -64,7 +58,7 @@ std::string_view BuiltInPortDevice(int portNumber);
 PortTarget ResolvePort(std::string_view portName, const std::string& programFolder);
 
 // How a port open went.
-enum class PortOpenResult {
+enum class [[nodiscard]] PortOpenResult {
     Opened,
     OpenFailed,   // no such device, no access, gpsd not listening
     SetupFailed,  // the line settings were refused
@@ -78,8 +72,11 @@ struct GpsdAddress {
     std::string host = "127.0.0.1";
     int port = 2947;
 };
-// The command that asks gpsd for the receiver's raw NMEA lines.
-inline constexpr std::string_view kGpsdWatchCommand = "?WATCH={\"enable\":true,\"raw\":1}\n";
+// The command that asks gpsd for NMEA: gpsd makes it for every receiver it
+// drives, so one that speaks a binary protocol arrives as sentences too (its
+// raw data would be hex dumps). gpsd's JSON replies begin with '{' and are
+// ignored as lines without "$".
+inline constexpr std::string_view kGpsdWatchCommand = "?WATCH={\"enable\":true,\"nmea\":true}\n";
 
 struct PortOptions {
     int baudRate = 4800;  // bits per second

@@ -52,6 +52,6 @@ bool GpsReaderRunning(const GpsLink& link) {
 void GpsReaderThread(GpsLink& link) {
     link.loop.assembler = LineAssembler{};
     ReaderEnv env{*link.hike, *link.settings, link.recorder, link.hooks};
-    RunReaderLoop(*link.port, link.loop, env, link.running, kReaderLineSleep);
+    RunReaderLoop(*link.port, link.loop, env, link.running, kReaderLineRest);
     link.readerEnded.store(true);
 }

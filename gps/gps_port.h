@@ -22,7 +22,7 @@
 
 inline constexpr std::string_view kPortOpenFailedText = "통신포트 열기 실패";
 inline constexpr std::string_view kPortSetupFailedText = "SetCommState false";
-inline constexpr std::chrono::milliseconds kReaderLineSleep{1};  // after every line
+inline constexpr LineRest kReaderLineRest = LineRest::Yield;  // between the lines of a burst
 inline constexpr std::chrono::milliseconds kPortReopenPause{1000};  // between close and open on a settings change
 
 struct GpsLink {

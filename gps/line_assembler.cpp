@@ -20,15 +20,25 @@ std::size_t PushLineBytes(LineAssembler& assembler, std::span<const std::uint8_t
     return take;
 }
 
-std::string_view FinishLine(LineAssembler& assembler) {
+FinishedLine FinishReceivedLine(LineAssembler& assembler) {
     const std::size_t stored = assembler.stored;
     assembler.stored = 0;
     if (stored == 0) return {};
-    assembler.line[stored] = '\0';
-    assembler.line[stored - 1] = '\0';
-    if (stored >= 2) assembler.line[stored - 2] = '\0';
-    return {assembler.line.data(), ::strnlen(assembler.line.data(), stored)};
+    const char* bytes = assembler.line.data();
+    // The three cleared bytes are cut by length rather than overwritten: an
+    // LF-only line's last checksum digit is one of them.
+    const std::size_t kept = stored >= 2 ? stored - 2 : 0;
+    std::size_t text = kept;
+    if (bytes[stored - 1] == '\n') {
+        text = stored - 1;
+        while (text > 0 && bytes[text - 1] == '\r') --text;
+    }
+    // One search for a NUL serves both views.
+    const std::size_t nul = ::strnlen(bytes, std::max(kept, text));
+    return {{bytes, std::min(nul, kept)}, {bytes, std::min(nul, text)}};
 }
+
+std::string_view FinishLine(LineAssembler& assembler) { return FinishReceivedLine(assembler).line; }
 
 std::string_view WorkingCopy(std::string_view line) {
     if (line.size() < 2 || line.front() != '$') return {};

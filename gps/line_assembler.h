@@ -36,8 +36,21 @@ bool PushLineByte(LineAssembler& assembler, std::uint8_t byte);
 // took; `complete` tells whether the line is complete.
 std::size_t PushLineBytes(LineAssembler& assembler, std::span<const std::uint8_t> bytes, bool& complete);
 
-// Terminates the completed line and returns its text (up to the first NUL).
-// The next PushLineByte starts a new line at the buffer's first byte.
+// A completed line, seen two ways. Both views point into the assembler's
+// buffer and stay valid until the next byte is pushed.
+struct FinishedLine {
+    std::string_view line;  // the framing above: up to three bytes cut, up to the first NUL
+    // What a checksum covers: a line ended by LF without that LF and every
+    // CR before it, so LF-only and CR LF lines read alike; a line cut at 255
+    // bytes keeps the line's first 253. Up to the first NUL.
+    std::string_view text;
+};
+
+// Completes the line. The next PushLineByte starts a new line at the
+// buffer's first byte.
+FinishedLine FinishReceivedLine(LineAssembler& assembler);
+
+// FinishReceivedLine's `line` alone.
 std::string_view FinishLine(LineAssembler& assembler);
 
 // The decoders' view of a finished line: the line without its last two

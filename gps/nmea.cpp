@@ -1,7 +1,11 @@
 #include "gps/nmea.h"
 
+#include <locale.h>
+#include <stdlib.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <mutex>
 
@@ -18,12 +22,109 @@ std::string_view UpToNul(std::string_view line) {
     return nul == std::string_view::npos ? line : line.substr(0, nul);
 }
 
-bool LengthAccepted(std::string_view line) {
-    return line.size() >= kMinSentenceLength && line.size() <= kMaxSentenceLength;
+// A checksum that matched vouches for the sentence, whatever its length.
+bool LengthAccepted(std::string_view line, bool checksumMatched) {
+    return line.size() <= kMaxSentenceLength && (checksumMatched || line.size() >= kMinSentenceLength);
 }
 
-// Character i of a field; past its end the splitter left the NUL of the
-// cut delimiter, which ends every text formed from it.
+// Fields by position: every comma ends one, so an empty field is a field.
+class PositionalFields {
+public:
+    explicit PositionalFields(std::string_view text) : rest_(text) {}
+
+    // The next field; false when the text has no more.
+    bool Next(std::string_view& field) {
+        if (done_) return false;
+        std::size_t i = 0;
+        while (i < rest_.size() && rest_[i] != ',') ++i;
+        field = rest_.substr(0, i);
+        if (i == rest_.size()) {
+            done_ = true;
+        } else {
+            rest_.remove_prefix(i + 1);
+        }
+        return true;
+    }
+
+    // Passes over `count` fields unread; false when the text has fewer.
+    bool Skip(int count) {
+        if (done_) return false;
+        std::size_t i = 0;
+        const std::size_t size = rest_.size();
+        for (; i < size; ++i) {
+            if (rest_[i] == ',' && --count == 0) {
+                rest_.remove_prefix(i + 1);
+                return true;
+            }
+        }
+        // The last field ends the text: it counts, and nothing follows it.
+        done_ = true;
+        return count == 1;
+    }
+
+private:
+    std::string_view rest_;
+    bool done_ = false;
+};
+
+// The text the fields are cut from: a verified checksum's '*' ends it.
+std::string_view FieldText(std::string_view line, bool checksumMatched) {
+    if (checksumMatched && !line.empty() && line.back() == '*') line.remove_suffix(1);
+    return line;
+}
+
+// Whether the C library reads `field` as a number a float can hold: asked
+// only for a field ReadDouble read as 0, which includes "nan", "inf",
+// hexadecimal and values beyond a double.
+[[gnu::noinline]] bool FiniteAsAtofReadsIt(std::string_view field) {
+    char copy[kMaxSentenceLength + 1];
+    const std::size_t n = std::min(field.size(), sizeof copy - 1);
+    std::memcpy(copy, field.data(), n);
+    copy[n] = '\0';
+    static const locale_t c = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c == static_cast<locale_t>(nullptr) || std::isfinite(static_cast<float>(::strtod_l(copy, nullptr, c)));
+}
+
+// A field as a float the way atof and a float conversion read it; false when
+// that is not finite.
+inline bool ReadFiniteFloat(std::string_view field, float& value) {
+    const double number = ReadDouble(field);
+    value = static_cast<float>(number);
+    if (number != 0) return std::isfinite(value);
+    // A zero in plain digits ("000.0" of a receiver at rest) is a zero.
+    bool plain = true;
+    for (const char c : field) plain = plain && ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+');
+    return plain || FiniteAsAtofReadsIt(field);
+}
+
+// GPS, combined, GLONASS, Galileo, BeiDou (both names), QZSS, NavIC.
+bool IsGnssTalker(char a, char b) {
+    return (a == 'G' && (b == 'P' || b == 'N' || b == 'L' || b == 'A' || b == 'B' || b == 'Q' || b == 'I')) ||
+           (a == 'B' && b == 'D');
+}
+
+// `kind` after a GNSS talker anywhere in a text without NUL.
+bool HoldsSentence(std::string_view line, std::string_view kind) {
+    for (std::size_t at = line.find(kind); at != std::string_view::npos; at = line.find(kind, at + 1)) {
+        if (at >= 2 && IsGnssTalker(line[at - 2], line[at - 1])) return true;
+    }
+    return false;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+int Reject(NmeaDecoderState& state, NmeaRejection why) {
+    state.lastRejection = why;
+    return 0;
+}
+
+// Character i of a field; past its end a NUL, which ends every text formed
+// from it: nothing beyond the field is read.
 char CharAt(std::string_view field, std::size_t i) { return i < field.size() ? field[i] : '\0'; }
 
 // Writes `value` like printf's "%<width>d" (pad ' ') or "%0<width>d" (pad
@@ -96,72 +197,77 @@ double DegreesFromNmea(double value) {
 }
 
 int DecodeGga(std::string_view line, GpsFix& fix, NmeaDecoderState& state,
-              const PointerStore<TrackPoint>& track) {
+              const PointerStore<TrackPoint>& track, bool checksumMatched) {
     line = UpToNul(line);
-    if (!LengthAccepted(line)) return 0;
-    FieldSplitter split(line);
+    if (!LengthAccepted(line, checksumMatched)) return Reject(state, NmeaRejection::Length);
+    PositionalFields split(FieldText(line, checksumMatched));
     std::string_view field;
-    if (!split.Next(field)) return 0;  // tag
-    if (!split.Next(field)) return 0;
+    if (!split.Next(field)) return Reject(state, NmeaRejection::Fields);  // tag
+    if (!split.Next(field)) return Reject(state, NmeaRejection::Fields);
     TakeGgaTime(field, fix, state);
 
-    if (!split.Next(field)) return 0;
+    if (!split.Next(field)) return Reject(state, NmeaRejection::Fields);
     const double latitude = ReadDouble(field);
-    if (latitude == 0) return 0;
-    if (!split.Next(field)) return 0;  // N/S, not read
-    if (!split.Next(field)) return 0;
+    if (latitude == 0) return Reject(state, NmeaRejection::ZeroPosition);
+    if (!split.Next(field)) return Reject(state, NmeaRejection::Fields);
+    const bool south = !field.empty() && field[0] == 'S';
+    if (!split.Next(field)) return Reject(state, NmeaRejection::Fields);
     const double longitude = ReadDouble(field);
-    if (longitude == 0) return 0;
-    if (!split.Next(field)) return 0;  // E/W, not read
-    if (!split.Next(field)) return 0;
-    if (field[0] == '0') return 0;     // fix quality: no fix
-    if (!split.Next(field)) return 0;  // satellites in use
-    if (!split.Next(field)) return 0;
-    const float hdop = static_cast<float>(ReadDouble(field));
+    if (longitude == 0) return Reject(state, NmeaRejection::ZeroPosition);
+    if (!split.Next(field)) return Reject(state, NmeaRejection::Fields);
+    const bool west = !field.empty() && field[0] == 'W';
+    if (!split.Next(field)) return Reject(state, NmeaRejection::Fields);
+    if (field.empty() || field[0] == '0') return Reject(state, NmeaRejection::NoFix);
+    if (!split.Next(field)) return Reject(state, NmeaRejection::Fields);  // satellites in use
+    if (!split.Next(field)) return Reject(state, NmeaRejection::Fields);
+    float hdop = 0;
+    const bool hdopFinite = ReadFiniteFloat(field, hdop);
     // Every field is read before any is stored, so a sentence that runs out
     // of fields here leaves the fix as it was.
-    if (!split.Next(field)) return 0;
-    const float altitude = static_cast<float>(ReadDouble(field));
+    if (!split.Next(field)) return Reject(state, NmeaRejection::Fields);
+    float altitude = 0;
+    const bool altitudeFinite = ReadFiniteFloat(field, altitude);
+    // An infinite altitude would stay in the extremes until the restart.
+    if (!hdopFinite || !altitudeFinite) return Reject(state, NmeaRejection::NotFinite);
 
     fix.hdop = hdop;
     fix.altitude = altitude;
-    fix.lon = DegreesFromNmea(longitude);
-    fix.lat = DegreesFromNmea(latitude);
+    const double lon = DegreesFromNmea(longitude);
+    const double lat = DegreesFromNmea(latitude);
+    fix.lon = west ? -lon : lon;
+    fix.lat = south ? -lat : lat;
     if (StoreCount(track) == 1) {
         fix.altitudeMax = altitude;
         fix.altitudeMin = altitude;
     }
     if (fix.altitudeMax < altitude) fix.altitudeMax = altitude;
     if (fix.altitudeMin > altitude) fix.altitudeMin = altitude;
+    state.lastRejection = NmeaRejection::None;
     return 1;
 }
 
 int DecodeRmc(std::string_view line, GpsFix& fix, NmeaDecoderState& state,
-              PointerStore<TrackPoint>& track) {
+              PointerStore<TrackPoint>& track, bool checksumMatched) {
     line = UpToNul(line);
-    if (!LengthAccepted(line)) return 0;
-    FieldSplitter split(line);
+    if (!LengthAccepted(line, checksumMatched)) return Reject(state, NmeaRejection::Length);
+    PositionalFields split(FieldText(line, checksumMatched));
     std::string_view field;
-    if (!split.Next(field)) return 0;  // tag
-    if (!split.Next(field)) return 0;  // time: the fix takes the GGA time
-    if (!split.Next(field)) return 0;
-    if (field[0] != 'A') return 0;     // status V: no valid fix
-    // Latitude, N/S, longitude and E/W: the position is the GGA's.
-    for (int i = 0; i < 4; ++i) {
-        if (!split.Next(field)) return 0;
-    }
-    if (field[0] != 'E' && !split.Next(field)) return 0;
-    if (!split.Next(field)) return 0;  // speed
-    if (!split.Next(field)) return 0;
-    fix.course = static_cast<float>(ReadDouble(field));
+    // Tag and time: the fix takes the GGA time.
+    if (!split.Skip(2) || !split.Next(field)) return Reject(state, NmeaRejection::Fields);
+    if (field.empty() || field[0] != 'A') return Reject(state, NmeaRejection::VoidStatus);  // V: no valid fix
+    // Latitude, N/S, longitude, E/W and speed: the position is the GGA's.
+    if (!split.Skip(5) || !split.Next(field)) return Reject(state, NmeaRejection::Fields);
+    // A receiver at rest sends no course: the last one stays.
+    float course = 0;
+    if (!field.empty() && ReadFiniteFloat(field, course)) fix.course = course;
 
-    if (!split.Next(field)) return 0;
-    if (field.size() != 6) return 0;   // ddmmyy
+    if (!split.Next(field)) return Reject(state, NmeaRejection::Fields);
+    if (field.size() != 6) return Reject(state, NmeaRejection::Date);  // ddmmyy
     int day = ReadInt(field.substr(0, 2));
     int month = ReadInt(field.substr(2, 2));
     const char yearText[4] = {'2', '0', field[4], field[5]};
     int year = ReadInt(std::string_view(yearText, 4));
-    if (year < kFirstAcceptedYear) return 0;
+    if (year < kFirstAcceptedYear) return Reject(state, NmeaRejection::Year);
 
     ApplyTimeZone(year, month, day, state.utcHour);
 
@@ -196,6 +302,7 @@ int DecodeRmc(std::string_view line, GpsFix& fix, NmeaDecoderState& state,
         fix.fixChanged = 0;
     }
     fix.previousFix = {fix.lon, fix.lat, altitude};
+    state.lastRejection = NmeaRejection::None;
     return 1;
 }
 
@@ -215,10 +322,31 @@ void ApplyTimeZone(int& year, int& month, int& day, int& hour) {
     }
 }
 
-bool IsSentence(std::string_view line, std::string_view kind) {
-    line = UpToNul(line);
-    for (std::size_t at = line.find(kind); at != std::string_view::npos; at = line.find(kind, at + 1)) {
-        if (at >= 2 && line[at - 2] == 'G' && (line[at - 1] == 'P' || line[at - 1] == 'N')) return true;
+bool IsSentence(std::string_view line, std::string_view kind) { return HoldsSentence(UpToNul(line), kind); }
+
+SentenceKinds ClassifySentence(std::string_view work) {
+    return {HoldsSentence(work, "GGA"), HoldsSentence(work, "RMC")};
+}
+
+LineChecksum CheckLineChecksum(std::string_view text) {
+    const std::size_t n = text.size();
+    if (n < 4 || text[0] != '$' || text[n - 3] != '*') return LineChecksum::Absent;
+    const int high = HexValue(text[n - 2]);
+    const int low = HexValue(text[n - 1]);
+    if (high < 0 || low < 0) return LineChecksum::Absent;
+    // Eight bytes at a time, folded at the end: the line is checked once per
+    // line the reader frames.
+    const char* bytes = text.data() + 1;
+    const std::size_t count = n - 4;
+    std::uint64_t wide = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        wide ^= word;
     }
-    return false;
+    unsigned sum = 0;
+    for (; i < count; ++i) sum ^= static_cast<unsigned char>(bytes[i]);
+    for (int shift = 0; shift < 64; shift += 8) sum ^= static_cast<unsigned>(wide >> shift) & 0xFFu;
+    return sum == static_cast<unsigned>(high * 16 + low) ? LineChecksum::Matched : LineChecksum::Failed;
 }

@@ -33,7 +33,7 @@ struct PastTrackOptions {
     bool pastPointsIncluded = true;       // 'p' lines become PastWaypoints
 };
 
-enum class PastTrackOutcome {
+enum class [[nodiscard]] PastTrackOutcome {
     Read,               // the file was read; set the earlier-track-loaded mark and repaint
     ReadError,          // reading stopped early on an I/O error; what was read is kept, separator added
     CannotOpen,         // the file cannot be opened; nothing changed, nothing to say

@@ -2,16 +2,55 @@
 
 #include <thread>
 
-void HandleLine(ReaderLoop& loop, ReaderEnv& env, std::string_view line) {
+std::string_view CheckedWorkingCopy(const FinishedLine& line, LineChecksum& checksum) {
+    checksum = CheckLineChecksum(line.text);
+    switch (checksum) {
+        case LineChecksum::Matched: return line.text.substr(0, line.text.size() - 2);
+        case LineChecksum::Failed: return {};
+        case LineChecksum::Absent: break;
+    }
+    return WorkingCopy(line.line);
+}
+
+void HandleLine(ReaderLoop& loop, ReaderEnv& env, const FinishedLine& line) {
     GpsFix& fix = loop.fix;
     PointerStore<TrackPoint>& track = env.hike.stores.trackPoints;
-    const std::string_view work = WorkingCopy(line);
-    const bool isGga = IsSentence(work, "GGA");
-    const bool isRmc = IsSentence(work, "RMC");
+    ReceivedCounts& counts = loop.counts;
+    LineChecksum checksum = LineChecksum::Absent;
+    const std::string_view work = CheckedWorkingCopy(line, checksum);
+    const bool matched = checksum == LineChecksum::Matched;
+    const SentenceKinds kinds = ClassifySentence(work);
+    const bool isGga = kinds.gga;
+    const bool isRmc = kinds.rmc;
     ++loop.linesHandled;
+    ++counts.lines;
+    if (checksum == LineChecksum::Failed) ++counts.checksumFailed;
 
-    if (isGga) fix.ggaValid = DecodeGga(work, fix, loop.decoder, track);
-    if (fix.ggaValid != 0 && isRmc) fix.rmcValid = DecodeRmc(work, fix, loop.decoder, track);
+    if (isGga) {
+        fix.ggaValid = DecodeGga(work, fix, loop.decoder, track, matched);
+        ++counts.gga;
+        loop.ggaSeen = true;
+        if (fix.ggaValid != 0) {
+            ++counts.ggaAccepted;
+        } else {
+            counts.Reject(loop.decoder.lastRejection);
+        }
+    }
+    if (isRmc) {
+        ++counts.rmc;
+        if (fix.ggaValid != 0) {
+            fix.rmcValid = DecodeRmc(work, fix, loop.decoder, track, matched);
+            if (fix.rmcValid != 0) {
+                ++counts.rmcAccepted;
+            } else {
+                counts.Reject(loop.decoder.lastRejection);
+            }
+        } else if (loop.ggaSeen) {
+            ++counts.rmcAfterRejectedGga;
+        } else {
+            ++counts.rmcWithoutGga;
+        }
+    }
     if (isGga || isRmc) env.hike.fix.Set(fix);
 
     if (fix.rmcValid != 0) {
@@ -30,6 +69,7 @@ void HandleLine(ReaderLoop& loop, ReaderEnv& env, std::string_view line) {
         std::fill(std::begin(fix.statusTimeText), std::end(fix.statusTimeText), u'\0');
         fix.rmcValid = 0;
         fix.ggaValid = 0;
+        loop.ggaSeen = false;
         env.hike.fix.Set(fix);
     }
     if (env.recorder != nullptr) WritePendingPoints(*env.recorder);
@@ -50,7 +90,7 @@ void NoteQuietRead(ReaderLoop& loop, ReaderEnv& env) {
 }
 
 ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, const std::atomic<bool>& running,
-                         std::chrono::milliseconds lineSleep) {
+                         LineRest rest) {
     loop.fix = env.hike.fix.Get();
     if (env.hooks.threadStarted) env.hooks.threadStarted();
     ReaderStop stop = ReaderStop::Stopped;
@@ -73,11 +113,12 @@ ReaderStop RunReaderLoop(ByteSource& source, ReaderLoop& loop, ReaderEnv& env, c
             }
         }
         if (!complete) break;
-        HandleLine(loop, env, FinishLine(loop.assembler));
+        HandleLine(loop, env, FinishReceivedLine(loop.assembler));
         // The rest after a line lets a burst of lines share the processor;
-        // after the last line read the loop rests in the read itself, and a
-        // second wake-up per line on the trail would be all it bought.
-        if (lineSleep.count() > 0 && source.BytesInHand()) std::this_thread::sleep_for(lineSleep);
+        // after the last line read the loop rests in the read itself. A
+        // yield, not a sleep: the receiver's burst of a fix is then handled
+        // in the one wake-up its bytes brought.
+        if (rest == LineRest::Yield && source.BytesInHand()) std::this_thread::yield();
     }
     if (env.hooks.threadEnding) env.hooks.threadEnding();
     return stop;

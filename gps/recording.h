@@ -182,7 +182,7 @@ struct Recorder {
     std::atomic<bool> noticeOpen{false};
 };
 
-enum class CreateTrackResult {
+enum class [[nodiscard]] CreateTrackResult {
     Created,
     AlreadyOpen,  // an earlier map load created it; path and file stay
     Failed,       // "화일저장 오류" shown; nothing is recorded in this run

@@ -15,7 +15,7 @@
 enum class PortRoute : std::uint8_t {
     ProgramFolderLink,  // a file or link of that name in the program folder
     BuiltInDevice,      // the built-in table's device
-    Gpsd,               // raw NMEA from the local gpsd
+    Gpsd,               // NMEA from the local gpsd
 };
 struct PortDescription {
     PortRoute route = PortRoute::BuiltInDevice;

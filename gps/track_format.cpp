@@ -1,17 +1,15 @@
 #include "gps/track_format.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
+#include "core/fixed_format.h"
 #include "core/text.h"
 
 namespace {
 
 // Appends to a line being built in a TrackLineBuffer. Numbers come out as
-// printf's "%W.Pf" gives them: std::to_chars with a precision rounds the
-// exact binary value the same way, without printf's cost or locale.
+// printf's "%W.Pf" gives them, without printf's cost or locale.
 struct LineWriter {
     char* out;
     char* end;
@@ -23,20 +21,7 @@ struct LineWriter {
     }
     void Char(char c) { *out++ = c; }
     // Width as in "%10.6f": blanks in front up to `width` characters.
-    void Fixed(double value, int precision, int width = 0) {
-        char digits[400];
-        std::size_t size = 0;
-        if (std::isfinite(value) && std::fabs(value) < 1e300) {
-            const auto result = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::fixed, precision);
-            size = static_cast<std::size_t>(result.ptr - digits);
-        } else {
-            // nan, inf and their signs as printf spells them.
-            const int made = std::snprintf(digits, sizeof digits, "%.*f", precision, value);
-            size = made > 0 ? std::min(static_cast<std::size_t>(made), sizeof digits - 1) : 0;
-        }
-        for (std::size_t k = size; k < static_cast<std::size_t>(width); ++k) *out++ = ' ';
-        Text({digits, size});
-    }
+    void Fixed(double value, int precision, int width = 0) { out = FormatFixed(out, value, precision, width); }
     std::string_view Done(TrackLineBuffer& buffer) {
         buffer.size = static_cast<std::size_t>(out - buffer.bytes.data());
         return {buffer.bytes.data(), buffer.size};
@@ -48,7 +33,8 @@ LineWriter Writer(TrackLineBuffer& buffer) {
 }
 
 // Text fields are at most one record field long (under 70 bytes), so every
-// line fits its buffer: 400 bytes per number at most, four numbers.
+// line fits its buffer: a double takes at most 317 bytes with six decimals,
+// a float 41 with one.
 constexpr std::size_t kMaxTextField = 68;
 
 // Texts end at their first NUL, as "%.*s" ends them.
@@ -58,19 +44,24 @@ std::string_view Field(std::string_view text) {
     return text.substr(0, std::min(text.size(), kMaxTextField));
 }
 bool FitsField(std::string_view text) { return UpToNul(text).size() <= kMaxTextField; }
+// The records' date and time fields are shorter than a text field.
+static_assert(sizeof GpsFix::dateText <= kMaxTextField && sizeof GpsFix::timeText <= kMaxTextField);
+static_assert(sizeof TrackPoint::dateText <= kMaxTextField && sizeof TrackPoint::timeText <= kMaxTextField);
+static_assert(sizeof Waypoint::dateText <= kMaxTextField && sizeof Waypoint::timeText <= kMaxTextField);
 
 // "lon,lat,date,time,altitude," after a line's letter: the fields a track
 // line and a point line share. A track line pads lon and lat to "%10.6f"
-// and "%9.6f", a point line does not.
+// and "%9.6f", a point line does not. The texts come cut at their NUL and
+// at most kMaxTextField long.
 void PlaceFields(LineWriter& line, double lon, double lat, int lonWidth, int latWidth, std::string_view dateText,
                  std::string_view timeText, float altitude) {
     line.Fixed(lon, 6, lonWidth);
     line.Char(',');
     line.Fixed(lat, 6, latWidth);
     line.Char(',');
-    line.Text(Field(dateText));
+    line.Text(dateText);
     line.Char(',');
-    line.Text(Field(timeText));
+    line.Text(timeText);
     line.Char(',');
     line.Fixed(static_cast<double>(altitude), 1);
     line.Char(',');
@@ -110,7 +101,7 @@ std::string FormatTrackLine(double lon, double lat, std::string_view dateText,
                        Width(timeText), timeText.data(), static_cast<double>(altitude), static_cast<double>(hdop));
     }
     TrackLineBuffer buffer;
-    return std::string(TrackLine(buffer, lon, lat, dateText, timeText, altitude, &hdop));
+    return std::string(TrackLine(buffer, lon, lat, UpToNul(dateText), UpToNul(timeText), altitude, &hdop));
 }
 
 std::string FormatTrackLine(const GpsFix& fix) {
@@ -140,7 +131,7 @@ std::string FormatPointLine(double lon, double lat, std::string_view dateText,
                        Width(timeText), timeText.data(), static_cast<double>(altitude), Width(name), name.data());
     }
     TrackLineBuffer buffer;
-    std::string line(PointLine(buffer, lon, lat, dateText, timeText, altitude, {}, false));
+    std::string line(PointLine(buffer, lon, lat, UpToNul(dateText), UpToNul(timeText), altitude, {}, false));
     line.insert(line.size() - std::string_view(",0,0,0").size(), UpToNul(name));
     return line;
 }

@@ -15,10 +15,10 @@
 
 #include "core/calendar.h"
 #include "core/cp949.h"
+#include "core/fixed_format.h"
 #include "core/import_text.h"
 #include "core/os_error.h"
 #include "core/text.h"
-#include "gps/sim/nmea_synth.h"
 
 namespace {
 
@@ -474,64 +474,12 @@ std::int64_t ParseIsoTime(std::string_view text) {
 
 namespace {
 
-constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
-constexpr std::uint32_t kWholePowersOfTen[] = {1,      10,      100,      1000,      10000,
-                                               100000, 1000000, 10000000, 100000000, 1000000000};
-
 // The digits of `value` (below 10^count), `count` of them with leading zeros.
 void PutDigits(char* at, std::uint32_t value, int count) {
     for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
 }
 
-int DigitCount(std::uint32_t value) {
-    int count = 1;
-    while (count < 10 && value >= kWholePowersOfTen[count]) ++count;
-    return count;
-}
-
-// `value` rounded to `decimals` the way printf rounds it, from one product
-// and a rounding: exact unless the product lies too near a half, which the
-// caller then leaves to to_chars. Most of a conversion's time went into
-// to_chars otherwise.
-std::size_t FormatFixedQuickly(char* text, double value, int decimals) {
-    if (decimals < 0 || decimals > 9 || !(std::fabs(value) < 1e9)) return 0;
-    const double scaled = std::fabs(value) * kPowersOfTen[decimals];
-    if (scaled >= 1e14) return 0;  // the product's error nears a unit
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
-    // The product is off the exact one by at most half a unit in its last
-    // place; a margin far beyond that keeps near-ties out.
-    const double margin = scaled * 1e-15 + 1e-12;
-    if (std::fabs(fraction - 0.5) <= margin) return 0;
-    const auto rounded = static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    const std::uint64_t unit = kWholePowersOfTen[decimals];
-    const auto integer = static_cast<std::uint32_t>(rounded / unit);  // below 10^9 + 1
-    const auto decimal = static_cast<std::uint32_t>(rounded % unit);
-    std::size_t length = 0;
-    if (std::signbit(value)) text[length++] = '-';  // printf keeps the sign of a value that rounds to zero
-    const int integerDigits = DigitCount(integer);
-    PutDigits(text + length, integer, integerDigits);
-    length += static_cast<std::size_t>(integerDigits);
-    if (decimals > 0) {
-        text[length++] = '.';
-        PutDigits(text + length, decimal, decimals);
-        length += static_cast<std::size_t>(decimals);
-    }
-    return length;
-}
-
 }  // namespace
-
-void AppendFixed(std::string& out, double value, int decimals, int width) {
-    char text[400];  // the widest double in fixed notation
-    std::size_t length = FormatFixedQuickly(text, value, decimals);
-    if (length == 0) {
-        const auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-        length = error == std::errc() ? static_cast<std::size_t>(end - text) : 0;
-    }
-    if (width > 0 && length < static_cast<std::size_t>(width)) out.append(static_cast<std::size_t>(width) - length, ' ');
-    out.append(text, length);
-}
 
 void AppendIsoTime(std::string& out, std::int64_t utcMillis) {
     const UtcTime t = UtcFromMillis(utcMillis);

@@ -110,10 +110,6 @@ std::string FormatIsoTime(std::int64_t utcMillis);
 // which XML cannot hold, become blanks.
 std::string EscapeXml(std::string_view text);
 
-// `value` with `decimals` decimals, right-aligned in at least `width`
-// characters with blanks, appended: printf's "%*.*f" without its cost or
-// the process locale.
-void AppendFixed(std::string& out, double value, int decimals, int width = 0);
 // "YYYY-MM-DDThh:mm:ssZ" appended.
 void AppendIsoTime(std::string& out, std::int64_t utcMillis);
 

@@ -5,10 +5,10 @@
 
 #include "core/calendar.h"
 #include "core/cp949.h"
+#include "core/fixed_format.h"
 #include "core/import_text.h"
 #include "core/text.h"
 #include "gps/nmea.h"
-#include "gps/sim/nmea_synth.h"
 #include "gps/track_format.h"
 
 namespace {
@@ -43,25 +43,31 @@ void PutDigits(char* at, int value, int count) {
     for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
 }
 
-// ",YYYY-MM-DD,hh:mm:ss" of local time, or of the placeholders for a point
-// without time or with one the four digits of a year cannot hold.
-void AppendLocalTime(std::string& out, std::int64_t utcMillis) {
+// ",YYYY-MM-DD,hh:mm:ss" of local time at `out`, or of the placeholders
+// for a point without time or with one the four digits of a year cannot
+// hold; the end.
+char* PutLocalTime(char* out, std::int64_t utcMillis) {
     const UtcTime t = UtcFromMillis(utcMillis == kNoGpxTime ? 0 : utcMillis + kTimeZoneMillis);
     if (utcMillis == kNoGpxTime || t.year > 9999) {
-        out += ',';
-        out += kNoDate;
-        out += ',';
-        out += kNoTime;
-        return;
+        for (const std::string_view piece : {std::string_view(","), kNoDate, std::string_view(","), kNoTime}) {
+            std::memcpy(out, piece.data(), piece.size());
+            out += piece.size();
+        }
+        return out;
     }
-    char text[] = ",YYYY-MM-DD,hh:mm:ss";  // filled in place: one append
-    PutDigits(text + 1, t.year, 4);
-    PutDigits(text + 6, t.month, 2);
-    PutDigits(text + 9, t.day, 2);
-    PutDigits(text + 12, t.hour, 2);
-    PutDigits(text + 15, t.minute, 2);
-    PutDigits(text + 18, t.second, 2);
-    out.append(text, sizeof text - 1);
+    std::memcpy(out, ",YYYY-MM-DD,hh:mm:ss", 20);
+    PutDigits(out + 1, t.year, 4);
+    PutDigits(out + 6, t.month, 2);
+    PutDigits(out + 9, t.day, 2);
+    PutDigits(out + 12, t.hour, 2);
+    PutDigits(out + 15, t.minute, 2);
+    PutDigits(out + 18, t.second, 2);
+    return out + 20;
+}
+
+void AppendLocalTime(std::string& out, std::int64_t utcMillis) {
+    char text[64];
+    out.append(text, static_cast<std::size_t>(PutLocalTime(text, utcMillis) - text));
 }
 
 float Altitude(const GpxPoint& point) {
@@ -193,18 +199,27 @@ std::string ExportTrackBytes(std::string_view bytes, std::string_view trackName,
 }
 
 void AppendTrackLineOfGpxPoint(std::string& out, const GpxPoint& point) {
-    // "t,%10.6f,%9.6f,%s,%s,%0.1f,%0.1f\n", altitude and HDOP as floats.
-    out += "t,";
-    AppendFixed(out, point.lon, 6, 10);
-    out += ',';
-    AppendFixed(out, point.lat, 6, 9);
-    AppendLocalTime(out, point.utcMillis);
-    out += ',';
-    AppendFixed(out, static_cast<double>(Altitude(point)), 1);
-    out += ',';
-    if (point.hdop) AppendFixed(out, static_cast<double>(static_cast<float>(*point.hdop)), 1);
-    else out += "0.0";
-    out += '\n';
+    // "t,%10.6f,%9.6f,%s,%s,%0.1f,%0.1f\n", altitude and HDOP as floats,
+    // made on the stack and appended once.
+    char line[4 * kFixedTextSize + 64];
+    char* at = line;
+    *at++ = 't';
+    *at++ = ',';
+    at = FormatFixed(at, point.lon, 6, 10);
+    *at++ = ',';
+    at = FormatFixed(at, point.lat, 6, 9);
+    at = PutLocalTime(at, point.utcMillis);
+    *at++ = ',';
+    at = FormatFixed(at, static_cast<double>(Altitude(point)), 1);
+    *at++ = ',';
+    if (point.hdop) {
+        at = FormatFixed(at, static_cast<double>(static_cast<float>(*point.hdop)), 1);
+    } else {
+        std::memcpy(at, "0.0", 3);
+        at += 3;
+    }
+    *at++ = '\n';
+    out.append(line, static_cast<std::size_t>(at - line));
 }
 
 std::string TrackLineOfGpxPoint(const GpxPoint& point) {

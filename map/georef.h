@@ -152,7 +152,7 @@ const char* ReferencePointQuestion(int n);
 // (caption "에러"), also shown for a map file whose points are unusable.
 inline constexpr const char* kBadReferencePointsText = "기준점 좌표가 잘못되었습니다.";
 
-enum class ReferencePointResult {
+enum class [[nodiscard]] ReferencePointResult {
     Changed,       // the pixel was moved and the georeference recomputed
     SharesPixel,   // refused: both points would share a pixel x or y; nothing changed
 };

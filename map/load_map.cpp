@@ -3,7 +3,6 @@
 #include "core/captions.h"
 #include "map/map_file.h"
 #include "map/map_limits.h"
-#include "resources/menu.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ MapLoadOutcome LoadMapFromPath(const MapLoadContext& c, const std::string& path)
     *c.bitmap = std::move(picture);
     if (first && c.firstMapLoaded) c.firstMapLoaded();
 
-    SetCommandButtonState(kCmdTarget, kButtonEnabled);
+    if (c.replaced) c.replaced();
     if (c.published) c.published();
     InvalidateRect(c.window, true);
     return MapLoadOutcome::Loaded;

@@ -3,7 +3,8 @@
 // The user picks a .bex file; it is read and checked (map_file.h), its
 // picture decoded from the file, and only when all of that succeeded does
 // it replace the map: marks, trails, georeference, a reset view (origin
-// 0, 0, zoom 1), no target, no selected trail, the target button unchecked.
+// 0, 0, zoom 1), no target, no selected trail, and through `replaced` the
+// target button unchecked.
 // The first map also starts the hike's track file. A refused file changes
 // nothing, so the map loaded before stays fully usable.
 //
@@ -27,10 +28,11 @@ struct MapLoadContext {
     Hike* hike = nullptr;
     bool trailsIncluded = true;          // the setting "지도 읽을 때 등산로 포함"
     std::function<void()> firstMapLoaded;  // the track file comes into being with the first map
+    std::function<void()> replaced;        // the map was replaced: the window's controls that follow it
     std::function<void()> published;       // after georef and view changed: hand them to the reader
 };
 
-enum class MapLoadOutcome {
+enum class [[nodiscard]] MapLoadOutcome {
     Loaded,
     Cancelled,  // the dialog was closed: nothing shown, nothing changed
     Refused,    // a message box said why; nothing changed

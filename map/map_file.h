@@ -87,7 +87,7 @@ struct MapFile {
     std::span<const std::uint8_t> trails;  // trailPointCount x 80 bytes; empty when trails are not read
 };
 
-enum class MapFileResult {
+enum class [[nodiscard]] MapFileResult {
     Loaded,
     CannotOpen,          // "bex파일열기 실패"
     NotMapFile,          // "Vorneka 파일이 아닙니다."

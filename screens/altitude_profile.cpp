@@ -1,7 +1,5 @@
 #include "screens/altitude_profile.h"
 
-#include "screens/screens.h"
-
 #include <cmath>
 #include <cstring>
 
@@ -362,15 +360,4 @@ bool AltitudeProfileProc(WindowHandle dialog, const Message& message, AltitudePr
             return false;
         default: return false;
     }
-}
-
-bool AltitudeProfileScreenProc(AppState& app, WindowHandle dialog, const Message& message) {
-    AltitudeProfileSources sources{app.hike, app.clock, app.profileCursor};
-    return AltitudeProfileProc(dialog, message, sources);
-}
-
-void AltitudeProfileCommand(AppState& app, WindowHandle window) {
-    DialogBox(kAltitudeProfileTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
-        return AltitudeProfileScreenProc(app, dialog, message);
-    });
 }

@@ -1,7 +1,5 @@
 #include "screens/summary.h"
 
-#include "screens/screens.h"
-
 #include <cmath>
 
 #include "core/cp949.h"
@@ -135,15 +133,4 @@ SummaryInputs ReadSummaryInputs(SummarySources& sources) {
 bool SummaryPageProc(WindowHandle dialog, const Message& message, SummarySources& sources) {
     return ListPageProc(dialog, message,
                         {u"이모 저모", [&sources] { return SummaryLines(ReadSummaryInputs(sources), sources.clock); }});
-}
-
-bool SummaryScreenProc(AppState& app, WindowHandle dialog, const Message& message) {
-    SummarySources sources{app.hike, app.clock, RecordedFixCount(app.recorder)};
-    return SummaryPageProc(dialog, message, sources);
-}
-
-void SummaryCommand(AppState& app, WindowHandle window) {
-    DialogBox(kListPageTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
-        return SummaryScreenProc(app, dialog, message);
-    });
 }

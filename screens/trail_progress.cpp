@@ -1,7 +1,5 @@
 #include "screens/trail_progress.h"
 
-#include "screens/screens.h"
-
 #include <cmath>
 
 #include "core/cp949.h"
@@ -324,32 +322,4 @@ bool TrailProgressGraphicProc(WindowHandle dialog, const Message& message, Trail
             return true;
         default: return false;
     }
-}
-
-// ---------------------------------------------------------------- wiring
-
-namespace {
-
-TrailProgressSources SourcesOf(AppState& app) {
-    return TrailProgressSources{app.hike,  app.map.screen.georef, app.map.screen.view.zoom,
-                                app.trailGraphic, app.mainWindow, [&app] {
-                                    DialogBox(kTrailGraphicTemplateId, app.mainWindow,
-                                              [&app](WindowHandle graphic, const Message& m) {
-                                                  TrailProgressSources sources = SourcesOf(app);
-                                                  return TrailProgressGraphicProc(graphic, m, sources);
-                                              });
-                                }};
-}
-
-}  // namespace
-
-bool TrailProgressScreenProc(AppState& app, WindowHandle dialog, const Message& message) {
-    TrailProgressSources sources = SourcesOf(app);
-    return TrailProgressListProc(dialog, message, sources);
-}
-
-void TrailProgressCommand(AppState& app, WindowHandle window) {
-    DialogBox(kListPageTemplateId, window, [&app](WindowHandle dialog, const Message& message) {
-        return TrailProgressScreenProc(app, dialog, message);
-    });
 }

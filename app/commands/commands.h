@@ -1,7 +1,7 @@
 // The commands of the main window, one procedure each, each in the file of
 // its name under app/commands/. The window procedure's command switch calls
-// them; the commands that open a dialog or a screen sit with it (see
-// app/dialogs/dialogs.h and screens/screens.h).
+// them; the commands that open a dialog sit with it (see
+// app/dialogs/dialogs.h), those that open a hike screen in screens.cpp.
 //
 // Threads: window thread, except where a command says otherwise.
 #pragma once
@@ -38,6 +38,18 @@ void RegisterPointCommand(AppState& app, WindowHandle window);
 // load_map.cpp — 40009 "지도읽어오기": loads a map file into the map window,
 // starting the hike's track file with the first map.
 void LoadMapCommand(AppState& app, WindowHandle window);
+
+// screens.cpp — 40036: the hike summary page, dialog 130.
+void SummaryCommand(AppState& app, WindowHandle window);
+bool SummaryScreenProc(AppState& app, WindowHandle dialog, const Message& message);
+
+// screens.cpp — 40040: the trail progress screens, dialogs 130 and 132.
+void TrailProgressCommand(AppState& app, WindowHandle window);
+bool TrailProgressScreenProc(AppState& app, WindowHandle dialog, const Message& message);
+
+// screens.cpp — 40038: the altitude profile, dialog 131.
+void AltitudeProfileCommand(AppState& app, WindowHandle window);
+bool AltitudeProfileScreenProc(AppState& app, WindowHandle dialog, const Message& message);
 
 // read_past_track.cpp — 40008 "기존궤적읽기": reads an earlier track file.
 void ReadPastTrackCommand(AppState& app, WindowHandle window);

@@ -1,6 +1,7 @@
 #include "app/commands/commands.h"
 #include "app/gps_link.h"
 #include "map/load_map.h"
+#include "resources/menu.h"
 
 void LoadMapCommand(AppState& app, WindowHandle window) {
     MapWindowState& map = app.map;
@@ -13,6 +14,7 @@ void LoadMapCommand(AppState& app, WindowHandle window) {
     context.hike = &app.hike;
     context.trailsIncluded = settings.trailsIncluded != 0;
     context.firstMapLoaded = [&app] { CreateHikeTrackFile(app); };
+    context.replaced = [] { SetCommandButtonState(kCmdTarget, kButtonEnabled); };  // no target: unchecked
     context.published = [&map] { PublishMapTransform(map.screen); };
-    LoadMapFile(context);
+    static_cast<void>(LoadMapFile(context));  // every outcome was told to the user inside
 }

@@ -6,16 +6,19 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
+#include <sstream>
 
 #include <QCryptographicHash>
 
 #include "core/text.h"
 #include "tests/e2e/process_rig.h"
-#include "gps/sim/nmea_synth.h"
-#include "gps/sim/sim_route.h"
+#include "sim/nmea_synth.h"
+#include "sim/sim_route.h"
 #include "gps/track_format.h"
 
 namespace {
@@ -95,11 +98,13 @@ int FreeTcpPort() {
 // place and height of 03:07:41, so they are not written.
 const std::map<std::string, std::string> kFirstLines = {
     {"ch-4701.log", "t, 27.580992,53.936907,2008-05-29,21:34:33,251.9,7.2"},
-    {"bu353s4.log", "t,175.314897,37.784788,2014-12-31,12:07:19,59.9,1.1"},
+    {"bu353s4.log", "t,175.314897,-37.784788,2014-12-31,12:07:19,59.9,1.1"},
+    {"mt3339.log", "t,-121.314192,44.068843,2015-04-14,05:26:40,1127.7,1.0"},
 };
 const std::map<std::string, std::string> kLastLines = {
     {"ch-4701.log", "t, 27.581108,53.936933,2008-05-29,21:34:59,255.7,6.0"},
-    {"bu353s4.log", "t,175.314902,37.784795,2014-12-31,12:07:41,60.2,1.1"},
+    {"bu353s4.log", "t,175.314902,-37.784795,2014-12-31,12:07:41,60.2,1.1"},
+    {"mt3339.log", "t,-121.314188,44.068828,2015-04-14,05:27:09,1127.4,1.0"},
 };
 
 }  // namespace
@@ -188,9 +193,9 @@ TEST(Simulator, RefusesWhatVornekaGpxRefusesAndReadsStandardInput) {
 // counts of tests/data/nmea/README.md.
 TEST(Recorder, RealReceiverLogsGiveTheReferenceCounts) {
     const std::pair<const char*, int> logs[] = {
-        {"ch-4701.log", 26},      {"nokia-ld-4w.log", 19}, {"telit-he910.log", 50},
-        {"bundg_zeus_9.log", 0},  {"gp-320fw-2019-03-28.log", 10}, {"ublox-lea-5h.log", 0},
-        {"bu353s4.log", 19},      {"haicom-305N.log", 0},  {"mt3339.log", 0},
+        {"ch-4701.log", 26},      {"nokia-ld-4w.log", 19}, {"telit-he910.log", 55},
+        {"bundg_zeus_9.log", 136}, {"gp-320fw-2019-03-28.log", 10}, {"ublox-lea-5h.log", 18},
+        {"bu353s4.log", 19},      {"haicom-305N.log", 0},  {"mt3339.log", 9},
     };
     for (const auto& [name, recorded] : logs) {
         SCOPED_TRACE(name);
@@ -204,6 +209,9 @@ TEST(Recorder, RealReceiverLogsGiveTheReferenceCounts) {
             // Nothing to record: no file is left behind, and the tool says so.
             EXPECT_EQ(done.status, 1);
             EXPECT_NE(done.err.find("기록할 위치가 없어 화일을 만들지 않았습니다"), std::string::npos) << done.err;
+            // ... and why: haicom-305N's RMCs are all dated 2007.
+            EXPECT_NE(done.err.find("RMC 74개 중 0개 받음"), std::string::npos) << done.err;
+            EXPECT_NE(done.err.find("2008년 전 68,"), std::string::npos) << done.err;
             EXPECT_FALSE(std::filesystem::exists(track));
             continue;
         }
@@ -241,12 +249,13 @@ TEST(Recorder, RepeatedRealLogsKeepTheirTrackAndBackupBytes) {
          {{"Vorneka-200903122135.bxt", 97920, "3e184397a38232192985f5933a2a1d58e1829ecbd4ff0031ab501e1549e6c1bf"},
           {"Bex10A-200903122135.bxt", 18571, "19f7116bc8427dde0d292c6a3218b7825f514b26c8819e2ea690f59372c7b83d"},
           {"Bex10B-200903122135.bxt", 12349, "f2188ea85e1a9e7b8ea74d1a17caa1bb8421d3840796a01f808c3e0f8a4bfd71"}}},
-        // 6900 fixes of two receivers, each kept: eleven runs, six of A.
+        // 7400 fixes of two receivers, each kept. Southern latitudes are
+        // negative, and telit-he910's 64-character RMCs with a checksum count.
         {{{"bu353s4.log", 1}, {"telit-he910.log", 1}},
          "1",
-         {{"Vorneka-200903122135.bxt", 363882, "775803cb9f19186e8e960f9357dbc03b7309e47c40979f691307f950c8e4aff7"},
-          {"Bex10A-200903122135.bxt", 337824, "f7ded4e9e21c097f303979c85d3777d6c716226982c06ff7d964b7fb0423aa24"},
-          {"Bex10B-200903122135.bxt", 306885, "8c02bdb967b493f1e27ae1e0cdde4d0d7597b6a1504ad7df807c2ee0cc5723bf"}}},
+         {{"Vorneka-200903122135.bxt", 392282, "6397234886cc67687cff56d9668aee6f0e285f1b38aa6d01bda15d915a41e72d"},
+          {"Bex10A-200903122135.bxt", 339666, "1298f719d4b1e084952f24352673e596165fa1a8f8c6ce1fb4167e7470650eb5"},
+          {"Bex10B-200903122135.bxt", 370267, "fe9019dd292ef973a8fb44292713bbf0abee001b4db27642be251f07473b87b1"}}},
     };
     const int rounds[] = {1, 100};
     for (std::size_t c = 0; c < std::size(cases); ++c) {
@@ -375,7 +384,7 @@ TEST(SimulatorToRecorder, BackupsAt610And1210AndTheAppendAt1820) {
 }
 
 // A real gpsd reading the simulator's pseudo-terminal; the recorder reads
-// its raw NMEA through "GPSD:".
+// gpsd's NMEA through "GPSD:".
 TEST(SimulatorToRecorder, ThroughARealGpsd) {
     const char* gpsd = "/usr/sbin/gpsd";
     if (::access(gpsd, X_OK) != 0) GTEST_SKIP() << "gpsd is not installed";
@@ -418,6 +427,177 @@ TEST(SimulatorToRecorder, ThroughARealGpsd) {
     ASSERT_NE(first, sent.end()) << got.front();
     ASSERT_LE(got.size(), static_cast<std::size_t>(sent.end() - first));
     EXPECT_TRUE(std::equal(got.begin(), got.end(), first));
+}
+
+namespace {
+
+// The distinct positions (lon, lat) of a track file's track lines.
+std::vector<std::pair<double, double>> RecordedPositions(const std::filesystem::path& track) {
+    std::vector<std::pair<double, double>> positions;
+    for (const std::string& line : TrackPointLines(track)) {
+        const std::size_t comma = line.find(',', 2);
+        positions.emplace_back(std::stod(line.substr(2, comma - 2)), std::stod(line.substr(comma + 1)));
+    }
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    return positions;
+}
+
+bool HasPosition(const std::vector<std::pair<double, double>>& positions, double lon, double lat) {
+    return std::any_of(positions.begin(), positions.end(), [&](const auto& p) {
+        return std::fabs(p.first - lon) <= 1e-6 && std::fabs(p.second - lat) <= 1e-6;
+    });
+}
+
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+    std::vector<pid_t> children;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        const std::string stat = FileText(entry.path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos) continue;
+        int ppid = 0;
+        if (std::sscanf(stat.c_str() + close + 1, " %*c %d", &ppid) == 1 && ppid == parent) {
+            children.push_back(static_cast<pid_t>(std::stoi(name)));
+        }
+    }
+    return children;
+}
+
+// A number after `"key":` in one line of gpsd's JSON; NaN when absent.
+double JsonNumber(const std::string& line, const std::string& key) {
+    const std::size_t at = line.find("\"" + key + "\":");
+    return at == std::string::npos ? std::nan("") : std::atof(line.c_str() + at + key.size() + 3);
+}
+
+}  // namespace
+
+// gpsd drives a u-blox receiver in its binary protocol; replayed by gpsfake,
+// what "GPSD:" receives is gpsd's own NMEA of the session (asking for raw
+// data would give hex dumps and no fix). Every fix recorded is one of
+// gpsd's NMEA of the same bytes, as gpsdecode makes it offline.
+TEST(GpsdLink, BinaryReceiverArrivesAsGpsdsOwnNmea) {
+    if (::access("/usr/bin/gpsfake", X_OK) != 0 || ::access("/usr/bin/gpsdecode", X_OK) != 0) {
+        GTEST_SKIP() << "gpsfake or gpsdecode is not installed";
+    }
+    ScratchDir dir;
+    const std::string log = (std::filesystem::path(VORNEKA_SOURCE_DIR) / "tests/data/gpsd/ublox-neo-m8l.log").string();
+    ProcessOptions fromLog;
+    fromLog.stdinPath = log;
+    const ProgramRun decoded = RunProcess({"/usr/bin/gpsdecode", "-n"}, dir.path, fromLog, "gpsdecode");
+    ASSERT_EQ(decoded.status, 0) << decoded.err;
+    {
+        std::ofstream nmea(dir.path / "gpsd.nmea", std::ios::binary);
+        nmea << decoded.out;
+    }
+    std::filesystem::create_directories(dir.path / "offline");
+    std::filesystem::create_directories(dir.path / "live");
+    const std::vector<std::string> common = {"--interval", "1", "--clock", "2009-03-12 21:35:07"};
+    std::vector<std::string> offline = {BuiltTool("record"), "--folder", (dir.path / "offline").string()};
+    offline.insert(offline.end(), common.begin(), common.end());
+    offline.push_back((dir.path / "gpsd.nmea").string());
+    ASSERT_EQ(RunProcess(offline, dir.path).status, 0);
+    const std::vector<std::string> expected = TrackPointLines(dir.path / "offline/Vorneka-200903122135.bxt");
+    ASSERT_GE(expected.size(), 15u);
+
+    const std::string port = std::to_string(FreeTcpPort());
+    const pid_t fake = StartProcess({"/usr/bin/gpsfake", "-1", "-q", "-c", "0.01", "-P", port, log}, dir.path, "gpsfake");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // gpsfake starts its gpsd and waits for a client
+    std::vector<std::string> live = {BuiltTool("record"), "--gpsd-port", port, "--no-reconnect", "--folder",
+                                     (dir.path / "live").string()};
+    live.insert(live.end(), common.begin(), common.end());
+    live.push_back("GPSD:");
+    const pid_t recorder = StartProcess(live, dir.path, "record");
+    // gpsfake does not always end after its one pass: the replay is over
+    // when the track has stopped growing for three seconds.
+    const auto track = dir.path / "live/Vorneka-200903122135.bxt";
+    std::size_t lines = 0;
+    int still = 0;
+    for (int waited = 0; waited < 60 && still < 6; ++waited) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::size_t now = std::filesystem::exists(track) ? TrackPointLines(track).size() : 0;
+        still = now == lines && now > 0 ? still + 1 : 0;
+        lines = now;
+    }
+    ::kill(recorder, SIGTERM);
+    const ProgramRun recorded = WaitProcess(recorder, dir.path, "record");
+    // gpsfake may wait on after its pass and not heed a signal there: its
+    // gpsd is stopped first, then gpsfake itself.
+    for (const pid_t child : ChildrenOf(fake)) ::kill(child, SIGTERM);
+    ::kill(fake, SIGKILL);
+    WaitProcess(fake, dir.path, "gpsfake");
+    ASSERT_EQ(recorded.status, 0) << recorded.err << FileText(dir.path / "gpsfake.err");
+    // gpsd identifies the receiver first: the first seconds may be missed.
+    // The first fix gpsd sends may lack what it learns later (HDOP): the
+    // positions are compared.
+    const std::vector<std::string> got = TrackPointLines(track);
+    EXPECT_GE(got.size(), expected.size() / 2);
+    const auto offlinePositions = RecordedPositions(dir.path / "offline/Vorneka-200903122135.bxt");
+    for (const auto& [lon, lat] : RecordedPositions(track)) {
+        EXPECT_TRUE(HasPosition(offlinePositions, lon, lat)) << lon << ", " << lat;
+    }
+}
+
+// Every real log against gpsd's own decoder: each fix gpsdecode reports with
+// mode 2 or 3, in a second with a GGA and an RMC dated 2008 or later, is
+// recorded at the same position, sign included. (bundg_zeus_9 is left out:
+// its RMC comes a second after its GGA with the GLL's position, 0.0001'
+// away, and gpsd reports the RMC's where the program takes the GGA's.)
+TEST(Recorder, RealLogsRecordEveryFixGpsdecodeFinds) {
+    if (::access("/usr/bin/gpsdecode", X_OK) != 0) GTEST_SKIP() << "gpsdecode is not installed";
+    for (const char* name : {"ch-4701.log", "nokia-ld-4w.log", "telit-he910.log", "gp-320fw-2019-03-28.log", "ublox-lea-5h.log", "bu353s4.log", "haicom-305N.log",
+                             "mt3339.log"}) {
+        SCOPED_TRACE(name);
+        ScratchDir dir;
+        const std::string log = (std::filesystem::path(VORNEKA_SOURCE_DIR) / "tests/data/nmea" / name).string();
+        // The seconds (hhmmss) with a GGA, and those with an RMC of a year from 2008.
+        std::set<std::string> ggaSeconds, rmcSeconds;
+        for (const std::string& line : ReadLines(log)) {
+            const std::vector<std::string> fields = [&] {
+                std::vector<std::string> out;
+                std::stringstream in(line.substr(0, line.find('*')));
+                for (std::string field; std::getline(in, field, ',');) out.push_back(field);
+                return out;
+            }();
+            if (fields.size() < 2 || fields[0].size() != 6 || fields[1].size() < 6) continue;
+            const std::string second = fields[1].substr(0, 6), kind = fields[0].substr(3);
+            if (kind == "GGA") ggaSeconds.insert(second);
+            if (kind == "RMC" && fields.size() > 9 && fields[9].size() == 6 && std::stoi(fields[9].substr(4)) >= 8) {
+                rmcSeconds.insert(second);
+            }
+        }
+        ProcessOptions fromLog;
+        fromLog.stdinPath = log;
+        const ProgramRun decoded = RunProcess({"/usr/bin/gpsdecode"}, dir.path, fromLog, "gpsdecode");
+        ASSERT_EQ(decoded.status, 0) << decoded.err;
+        std::vector<std::pair<double, double>> expected;
+        std::stringstream lines(decoded.out);
+        for (std::string line; std::getline(lines, line);) {
+            if (line.find("\"class\":\"TPV\"") == std::string::npos || !(JsonNumber(line, "mode") >= 2)) continue;
+            const std::size_t t = line.find("T", line.find("\"time\":\""));
+            if (t == std::string::npos) continue;
+            const std::string second = line.substr(t + 1, 2) + line.substr(t + 4, 2) + line.substr(t + 7, 2);
+            if (ggaSeconds.count(second) == 0 || rmcSeconds.count(second) == 0) continue;
+            expected.emplace_back(JsonNumber(line, "lon"), JsonNumber(line, "lat"));
+        }
+        const ProgramRun done = RunProcess({BuiltTool("record"), "--folder", dir.path.string(), "--interval", "1",
+                                            "--clock", "2009-03-12 21:35:07", log},
+                                           dir.path);
+        const std::vector<std::pair<double, double>> recorded =
+            done.status == 0 ? RecordedPositions(dir.path / "Vorneka-200903122135.bxt")
+                             : std::vector<std::pair<double, double>>{};
+        std::size_t missing = 0;
+        for (const auto& [lon, lat] : expected) {
+            if (!HasPosition(recorded, lon, lat)) {
+                ++missing;
+                ADD_FAILURE() << "not recorded: " << lon << ", " << lat;
+            }
+        }
+        EXPECT_EQ(missing, 0u) << expected.size() << " fixes from gpsdecode";
+        if (std::string(name) != "haicom-305N.log") EXPECT_FALSE(expected.empty());
+    }
 }
 
 // The program, scripted and offscreen: a COM1: that leads nowhere, then the

@@ -64,6 +64,12 @@ TEST(ProgramRecordingE2E, SimulatorOnComOneIsRecordedAfterTheFirstMap) {
         if (std::find(expected.begin(), expected.end(), m) != expected.end()) gps.push_back(m);
     }
     EXPECT_EQ(gps, expected) << run.out;
+    // When the hike ends, the log says what was received and why any was refused.
+    const std::size_t counts = run.err.find("vorneka: 읽은 줄 ");
+    ASSERT_NE(counts, std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("거부한 이유: 위치 없음 0, 좌표 0 0, 상태 V 0, 2008년 전 0, 날짜 0, 길이 0, 체크섬 0", counts),
+              std::string::npos)
+        << run.err;
 
     const std::vector<std::string> lines = ReadLines(track);
     ASSERT_GE(lines.size(), 3u + 20u) << run.out;

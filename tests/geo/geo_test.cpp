@@ -23,6 +23,9 @@ TEST(GeoDistance, ReproducesTheStoredFigures) {
         {"same position", 127.1, 127.1, 37.5, 37.5, 0, 0, 0.0, 0.0},
         {"altitude only", 127.1, 127.1, 37.5, 37.5, 100, 130, 30.0, 0.0},
         {"argument order does not change the length", 128.0, 127.0, 37.0, 37.0, 0, 0, 88789.860, 0.0005},
+        // West and south are signed degrees: the mirror images measure the same.
+        {"one degree of longitude at 37 S, west", -127.0, -128.0, -37.0, -37.0, 0, 0, 88789.860, 0.0005},
+        {"one degree of latitude across the equator", -121.3, -121.3, -0.5, 0.5, 0, 0, 111177.450, 0.0005},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(GeoDistance(c.lon1, c.lon2, c.lat1, c.lat2, c.alt1, c.alt2), c.metres, c.tolerance)
@@ -187,6 +190,13 @@ TEST(DmsText, LayoutsAndCarries) {
         {37.0 + 59.0 / 60 + 59.9951 / 3600, 2, " 38도 00분 00.00초"},  // carries twice
         {37.9999999, 2, " 38도 00분 00.00초"},
         {37.0 + 10.0 / 60 + 59.996 / 3600, 2, " 37도 11분 00.00초"},  // carries once
+        // West and south: the hemisphere, then the magnitude in the same layout.
+        {-121.31419166666667, kLongitudeLayout, "서경 121도 18분 51.09초"},
+        {-7.5, kLongitudeLayout, "서경 007도 30분 00.00초"},
+        {-37.784788333333333, 2, "남위  37도 47분 05.24초"},
+        {-37.9999999, 2, "남위  38도 00분 00.00초"},
+        {-0.0000001, 2, "남위  00도 00분 00.00초"},
+        {-0.0, kLongitudeLayout, "000도 00분 00.00초"},
     };
     for (const Case& c : cases) {
         const std::string text = DmsText(c.value, c.layout);
@@ -194,5 +204,6 @@ TEST(DmsText, LayoutsAndCarries) {
         EXPECT_LE(text.size(), 31u);
     }
     EXPECT_LE(DmsText(-1e300, 1).size(), 31u);
+    EXPECT_EQ(DmsText(-1e300, 1).find('-'), std::string::npos);
     EXPECT_LE(DmsText(std::nan(""), 2).size(), 31u);
 }

@@ -18,7 +18,7 @@
 #include "gps/byte_source.h"
 #include "gps/reader_loop.h"
 #include "gps/recording.h"
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 #include "support/files.h"
 
 // The track lines ('t') of a track or backup file, header and points left out.
@@ -68,7 +68,7 @@ struct RecordingRig {
         auto source = MemorySource({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
         ReaderEnv env{hike, settings, &recorder, std::move(hooks)};
         std::atomic<bool> running{true};
-        RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
+        RunReaderLoop(*source, loop, env, running, LineRest::None);
     }
 
     std::vector<ShownMessage> Messages() {

@@ -76,6 +76,14 @@ const ReadCase kReadCases[] = {
      {}, PastTrackOutcome::Read,
      {{126.959463, 37.552057, 545.4f}, {8.5, 37.552057, 545.5f}, kSeparator},
      {{"Peak", 126.96123, 37.55381}}},
+    {"western and southern positions read signed",
+     kHeader + "t,-121.314192,44.068843,2015-04-14,05:26:40,1127.7,1.0\n"
+               "t,175.314897,-37.784788,2014-12-31,12:07:19,59.9,1.1\n"
+               "t, -8.500000,-0.000001,2014-12-31,12:07:19,-4.0,1.1\n"
+               "p,-0.500000,-37.553810,2009-03-12,21:52:07,601.0,Sud,0,0,0\n",
+     {}, PastTrackOutcome::Read,
+     {{-121.314192, 44.068843, 1127.7f}, {175.314897, -37.784788, 59.9f}, {-8.5, -0.000001, -4.0f}, kSeparator},
+     {{"Sud", -0.5, -37.55381}}},
     {"empty file adds just the separator", "", {}, PastTrackOutcome::Read, {kSeparator}, {}},
     {"header only", kHeader, {}, PastTrackOutcome::Read, {kSeparator}, {}},
     {"first line without the mark", "Other Version 1.0\n" + TrackLines(2), {},

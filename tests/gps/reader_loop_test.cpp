@@ -190,12 +190,13 @@ TEST(ReaderDispatch, PointRegisteredWhileTheReceiverIsSilentIsWritten) {
     struct SilentSource : ByteSource {
         RecordingRig* rig = nullptr;
         int timeouts = 0;
-        ReadResult Read(std::uint8_t&) override {
+        ReadResult Peek(std::span<const std::uint8_t>&) override {
             if (timeouts == 1) {
                 EXPECT_EQ(PendingPointCount(rig->recorder), 0u) << "written at the first time-out";
             }
             return ++timeouts > 2 ? ReadResult::Ended : ReadResult::TimedOut;
         }
+        void Consume(std::size_t) override {}
     };
     RecordingRig rig;
     rig.CreateFile();
@@ -204,7 +205,7 @@ TEST(ReaderDispatch, PointRegisteredWhileTheReceiverIsSilentIsWritten) {
     source.rig = &rig;
     ReaderEnv env{rig.hike, rig.settings, &rig.recorder, {}};
     std::atomic<bool> running{true};
-    RunReaderLoop(source, rig.loop, env, running, std::chrono::milliseconds(0));
+    RunReaderLoop(source, rig.loop, env, running, LineRest::None);
     const std::vector<std::string> lines = ReadLines(rig.TrackPath());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[3], "p,127.000000,37.000000,2009-03-12,21:00:00,100.0,P01,0,0,0");
@@ -226,11 +227,11 @@ TEST(ReaderDispatch, SilenceIsShownAfterFiveSecondsUntilAFixIsAccepted) {
         int quiet = 0;
         std::chrono::steady_clock::time_point clock{};
         std::vector<int> silenceAtStep;
-        ReadResult Read(std::uint8_t& byte) override {
+        ReadResult Peek(std::span<const std::uint8_t>& bytes) override {
             while (step < steps.size()) {
                 const Step& s = steps[step];
                 if (at < s.bytes.size()) {
-                    byte = static_cast<std::uint8_t>(s.bytes[at++]);
+                    bytes = {reinterpret_cast<const std::uint8_t*>(s.bytes.data()) + at, 1};
                     return ReadResult::Byte;
                 }
                 if (quiet < s.quietReads) {
@@ -242,6 +243,7 @@ TEST(ReaderDispatch, SilenceIsShownAfterFiveSecondsUntilAFixIsAccepted) {
             }
             return ReadResult::Ended;
         }
+        void Consume(std::size_t count) override { at += count; }
     };
     const std::string rejected = NmeaSentence("GPGGA,120000.000,3733.0000,N,12657.0000,E,0,00,0.0,0.0,M,0.0,M,,");
     ScriptedSource source;
@@ -257,19 +259,18 @@ TEST(ReaderDispatch, SilenceIsShownAfterFiveSecondsUntilAFixIsAccepted) {
     env.hooks.showSilence = [&source] { source.silenceAtStep.push_back(static_cast<int>(source.step)); };
     env.now = [&source] { return source.clock; };
     std::atomic<bool> running{true};
-    RunReaderLoop(source, rig.loop, env, running, std::chrono::milliseconds(0));
+    RunReaderLoop(source, rig.loop, env, running, LineRest::None);
     EXPECT_EQ(source.silenceAtStep, (std::vector<int>{1, 3}));
 }
 
-// The rest after a line is for a burst that is already read: a receiver
-// whose lines come one at a time is waited for in the read alone. Were the
-// loop to rest here, an hour per line would keep this test from ending.
+// The rest after a line is for a burst that is already read, and asks the
+// source once a line whether one is; a receiver whose lines come one at a
+// time is waited for in the read alone.
 TEST(ReaderDispatch, LineArrivingOnItsOwnIsHandledWithoutARest) {
     struct LineAtATime : ByteSource {
         std::vector<std::string> lines;
         std::size_t next = 0, taken = 0;
         mutable int asked = 0;
-        ReadResult Read(std::uint8_t&) override { return ReadResult::Ended; }
         ReadResult Peek(std::span<const std::uint8_t>& bytes) override {
             if (next >= lines.size()) return ReadResult::Ended;
             const std::string& line = lines[next];
@@ -295,7 +296,7 @@ TEST(ReaderDispatch, LineArrivingOnItsOwnIsHandledWithoutARest) {
     rig.CreateFile();
     ReaderEnv env{rig.hike, rig.settings, &rig.recorder, {}};
     std::atomic<bool> running{true};
-    EXPECT_EQ(RunReaderLoop(source, rig.loop, env, running, std::chrono::hours(1)), ReaderStop::SourceEnded);
+    EXPECT_EQ(RunReaderLoop(source, rig.loop, env, running, LineRest::Yield), ReaderStop::SourceEnded);
     EXPECT_EQ(source.asked, 6);
     EXPECT_EQ(TrackPointLines(rig.TrackPath()).size(), 3u);
 }
@@ -311,7 +312,7 @@ TEST(ReaderDispatch, RepeatedFixIsNeitherWrittenNorCounted) {
     EXPECT_EQ(rig.hike.fix.Get().fixChanged, 1);
 }
 
-TEST(ReaderDispatch, CombinedSystemsTalkerCountsLikeGps) {
+TEST(ReaderDispatch, OtherGnssTalkersCountLikeGps) {
     RecordingRig rig;
     rig.CreateFile();
     std::string gga = SynthGga(StepFix(0)), rmc = SynthRmc(StepFix(0));
@@ -356,14 +357,15 @@ TEST(ReaderDispatch, RealReceiverLogsGiveTheReferenceCounts) {
         // 53 + 0.5621442 x 5/3 = 53.936907, 27 + 0.3485952 x 5/3 = 27.580992, 12:34:33 + 9 h
         {"ch-4701.log", 26, "t, 27.580992,53.936907,2008-05-29,21:34:33,251.9,7.2"},
         {"nokia-ld-4w.log", 19, nullptr},
-        {"telit-he910.log", 50, nullptr},
-        {"bundg_zeus_9.log", 0, nullptr},
+        {"telit-he910.log", 55, nullptr},
+        {"bundg_zeus_9.log", 136, nullptr},
         {"gp-320fw-2019-03-28.log", 10, nullptr},
-        {"ublox-lea-5h.log", 0, nullptr},
-        // $GPGGA,030719.000,3747.0873,S,17518.8938,E,1,08,1.1,59.9 and RMC date 311214; S not read
-        {"bu353s4.log", 19, "t,175.314897,37.784788,2014-12-31,12:07:19,59.9,1.1"},
+        {"ublox-lea-5h.log", 18, nullptr},
+        // $GPGGA,030719.000,3747.0873,S,17518.8938,E,1,08,1.1,59.9 and RMC date 311214
+        {"bu353s4.log", 19, "t,175.314897,-37.784788,2014-12-31,12:07:19,59.9,1.1"},
         {"haicom-305N.log", 0, nullptr},
-        {"mt3339.log", 0, nullptr},
+        // $GPGGA,202640.000,4404.1306,N,12118.8515,W,2,10,0.98,1127.7 and RMC date 130415
+        {"mt3339.log", 9, "t,-121.314192,44.068843,2015-04-14,05:26:40,1127.7,1.0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -378,4 +380,130 @@ TEST(ReaderDispatch, RealReceiverLogsGiveTheReferenceCounts) {
             EXPECT_EQ(lines[0], c.firstLine);
         }
     }
+}
+
+TEST(LineAssembler, ChecksumTextIsTheLineWithoutItsEnding) {
+    struct Case {
+        const char* legend;
+        std::string bytes;
+        std::string text;
+    };
+    const std::string longLine = "$GPGGA," + std::string(293, 'x');
+    const Case cases[] = {
+        {"CR LF", "$GPXXX,1,*7E\r\n", "$GPXXX,1,*7E"},
+        {"LF only keeps the last digit", "$GPXXX,1,*7E\n", "$GPXXX,1,*7E"},
+        {"every CR before the LF", "$GPXXX,1,*7E\r\r\n", "$GPXXX,1,*7E"},
+        {"a NUL ends it", std::string("$GPXXX\0,1,*7E\n", 14), "$GPXXX"},
+        {"a lone LF", "\n", ""},
+        {"cut at 255 bytes: the first 253", longLine, longLine.substr(0, 253)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        LineAssembler assembler;
+        std::string text = "unfinished";
+        for (const char byte : c.bytes) {
+            if (PushLineByte(assembler, static_cast<std::uint8_t>(byte))) {
+                text = std::string(FinishReceivedLine(assembler).text);
+                break;
+            }
+        }
+        EXPECT_EQ(text, c.text);
+    }
+}
+
+TEST(ReaderDispatch, CheckedLinesOfEitherEndingRecordAlikeAndACorruptedLineIsDroppedWhole) {
+    const SynthFix fix = StepFix(1);
+    const std::string gga = SynthGga(fix), rmc = SynthRmc(fix);
+    auto lfOnly = [](std::string line) { return line.erase(line.size() - 2, 1); };
+    auto corrupt = [](std::string line) {
+        line[line.find("37")] = '4';  // one digit of the latitude: the checksum no longer matches
+        return line;
+    };
+    // A rejected GGA would clear ggaValid; a decoded RMC would end the epoch.
+    const std::string noFix = NmeaSentence("GPGGA,120001.000,3733.0000,N,12657.0000,E,0,00,0.0,0.0,M,0.0,M,,");
+    struct Case {
+        const char* legend;
+        std::string bytes;
+        int statusLines;
+    };
+    const Case cases[] = {
+        {"CR LF", gga + rmc, 1},
+        {"LF only", lfOnly(gga) + lfOnly(rmc), 1},
+        {"a corrupted GGA between", gga + corrupt(noFix) + rmc, 1},
+        {"a corrupted RMC before", gga + corrupt(rmc) + rmc, 1},
+        {"a corrupted GGA alone", corrupt(gga) + rmc, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.legend);
+        RecordingRig rig;
+        rig.CreateFile();
+        HookCounts counts;
+        rig.Feed(c.bytes, counts.Hooks());
+        EXPECT_EQ(counts.statusLines, c.statusLines);
+        const std::vector<std::string> lines = TrackPointLines(rig.TrackPath());
+        if (std::string(c.legend) == "a corrupted GGA alone") {
+            EXPECT_TRUE(lines.empty());
+            EXPECT_EQ(rig.loop.counts.rmcWithoutGga, 1u);
+            EXPECT_EQ(rig.loop.counts.checksumFailed, 1u);
+        } else {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_EQ(lines[0], "t,126.950100,37.550100,2009-03-12,21:00:01,501.0,0.9");
+        }
+    }
+}
+
+// South and west as a receiver sends them, through to the track line.
+TEST(ReaderDispatch, SouthernAndWesternFixesAreRecordedSigned) {
+    RecordingRig rig;
+    rig.CreateFile();
+    rig.Feed(NmeaSentence("GPGGA,030719.000,3747.0873,S,17518.8938,E,1,08,1.1,59.9,M,18.6,M,,") +
+             NmeaSentence("GPRMC,030719.000,A,3747.0873,S,17518.8938,E,0.02,,311214,,,A") +
+             NmeaSentence("GNGGA,202640.000,4404.1306,N,12118.8515,W,2,10,0.98,1127.7,M,-19.6,M,0000,0000") +
+             NmeaSentence("GNRMC,202640.000,A,4404.1306,N,12118.8515,W,0.03,225.97,130415,,,D") +
+             NmeaSentence("GAGGA,000000.000,0000.0000004,S,00000.0000001,W,1,08,1.0,1.0,M,0,M,,") +
+             NmeaSentence("GARMC,000000.000,A,0000.0000004,S,00000.0000001,W,0,0,130415,,,A"));
+    const std::vector<std::string> lines = TrackPointLines(rig.TrackPath());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "t,175.314897,-37.784788,2014-12-31,12:07:19,59.9,1.1");
+    EXPECT_EQ(lines[1], "t,-121.314192,44.068843,2015-04-14,05:26:40,1127.7,1.0");
+    EXPECT_EQ(lines[2], "t, -0.000000,-0.000000,2015-04-13,09:00:00,1.0,1.0");
+    EXPECT_EQ(StoreAt(rig.hike.stores.trackPoints, 1).lon, -DegreesFromNmea(12118.8515));
+}
+
+TEST(ReaderDispatch, CountsTellWhyLinesWereRejected) {
+    RecordingRig rig;
+    rig.CreateFile();
+    const SynthFix fix = StepFix(0);
+    std::string corrupted = SynthGga(fix);
+    corrupted[corrupted.find('*') - 1] ^= 1;
+    const std::string good = SynthGga(fix) + SynthRmc(fix);
+    rig.Feed(SynthRmc(fix) +                                                                   // no GGA before
+             NmeaSentence("GPGGA,120000.000,3733.0,N,12657.0,E,0,00,0.0,0.0,M,0.0,M,,") +     // no fix
+             SynthRmc(fix) +                                                                   // after a rejected GGA
+             NmeaSentence("GPGGA,120000.000,0.0,N,12657.0,E,1,00,0.0,0.0,M,0.0,M,,") +         // zero position
+             SynthRmc(fix) + SynthGga(fix) +
+             NmeaSentence("GPRMC,120000.000,V,,,,,,,120309,,,N") +                             // void
+             SynthGga(fix) + NmeaSentence("GPRMC,120000.000,A,3733.0,N,12657.0,E,0,0,120307,,,A") +  // year
+             SynthGga(fix) + NmeaSentence("GPRMC,120000.000,A,3733.0,N,12657.0,E,0,0,1203,,,A") +    // date
+             "$GPGGA,1,2,3*\r\n" +                                                             // length
+             corrupted + good + "$GPGSA,A,3\r\n");
+    const ReceivedCounts& c = rig.loop.counts;
+    EXPECT_EQ(c.lines, 16u);
+    EXPECT_EQ(c.gga, 7u);
+    EXPECT_EQ(c.ggaAccepted, 4u);
+    EXPECT_EQ(c.rmc, 7u);
+    EXPECT_EQ(c.rmcAccepted, 1u);
+    EXPECT_EQ(c.rmcWithoutGga, 1u);
+    EXPECT_EQ(c.rmcAfterRejectedGga, 2u);
+    EXPECT_EQ(c.checksumFailed, 1u);
+    EXPECT_EQ(c.Rejected(NmeaRejection::NoFix), 1u);
+    EXPECT_EQ(c.Rejected(NmeaRejection::ZeroPosition), 1u);
+    EXPECT_EQ(c.Rejected(NmeaRejection::VoidStatus), 1u);
+    EXPECT_EQ(c.Rejected(NmeaRejection::Year), 1u);
+    EXPECT_EQ(c.Rejected(NmeaRejection::Date), 1u);
+    EXPECT_EQ(c.Rejected(NmeaRejection::Length), 1u);
+    EXPECT_EQ(FormatReceivedCounts(c),
+              "읽은 줄 16개: GGA 7개 중 4개, RMC 7개 중 1개 받음\n"
+              "거부한 이유: 위치 없음 1, 좌표 0 1, 상태 V 1, 2008년 전 1, 날짜 1, 길이 1, 체크섬 1, "
+              "RMC 앞에 GGA 없음 1, 거부된 GGA 뒤 RMC 2\n");
 }

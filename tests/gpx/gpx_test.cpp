@@ -4,10 +4,9 @@
 
 #include <cmath>
 #include <cstdio>
-#include <random>
 #include <string>
 
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 
 namespace {
 
@@ -258,34 +257,6 @@ TEST(Gpx, WrittenPiecesReadBack) {
     EXPECT_DOUBLE_EQ(r.data.paths[0].points[0].lon, -8.5);
     EXPECT_DOUBLE_EQ(r.data.paths[0].points[0].lat, -0.000001);
     EXPECT_EQ(FormatIsoTime(w.utcMillis), "2009-03-12T12:52:07Z");
-}
-
-// The writers format numbers without printf; they must give printf's digits,
-// ties and near-ties included.
-TEST(Gpx, AppendFixedWritesPrintfsDigits) {
-    std::vector<double> values = {0.0, -0.0, 0.5, 1.5, 2.5, -2.5, 0.05, 0.15, 0.25, 0.35, 12.25, 545.45, 1e-7,
-                                  -1e-7, 5e-7, -5e-7, 179.9999995, 89.99999949999, 1e8, 123456789.5, 1e20, -3e15};
-    std::mt19937_64 random(7);
-    std::uniform_real_distribution<double> degrees(-180, 180), metres(-500, 9000);
-    for (int i = 0; i < 20000; ++i) {
-        values.push_back(degrees(random));
-        values.push_back(static_cast<float>(metres(random)));
-        // Just beside a tie of the 6th and the 1st decimal.
-        const double tie6 = (std::floor(degrees(random) * 1e6) + 0.5) / 1e6, tie1 = std::floor(metres(random)) + 0.05;
-        for (const double v : {tie6, tie1}) {
-            values.push_back(v);
-            values.push_back(std::nextafter(v, 1e300));
-            values.push_back(std::nextafter(v, -1e300));
-        }
-    }
-    for (const double v : values)
-        for (const int decimals : {1, 6}) {
-            char expected[400];
-            std::snprintf(expected, sizeof expected, "%10.*f", decimals, v);
-            std::string got;
-            AppendFixed(got, v, decimals, 10);
-            ASSERT_EQ(got, expected) << v << " with " << decimals << " decimals";
-        }
 }
 
 TEST(Gpx, IsoTimes) {

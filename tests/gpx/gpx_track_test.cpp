@@ -6,8 +6,8 @@
 
 #include "core/cp949.h"
 #include "gps/past_track.h"
-#include "gps/sim/nmea_synth.h"
 #include "gps/track_format.h"
+#include "sim/nmea_synth.h"
 #include "support/past_stores.h"
 
 namespace {

@@ -323,3 +323,29 @@ TEST(MapTransformBoard, ConcurrentSnapshotsAreWholeCopies) {
     reader.join();
     EXPECT_EQ(board.Get().view.originX, 1999);
 }
+
+// A map across the Greenwich meridian and the equator: positions west and
+// south are plain negative degrees, placed and read back like any others.
+TEST(Georef, WesternAndSouthernPositionsPlaceTheMarkerAndReadBack) {
+    MapGeoref g;
+    g.ref1PixelX = 100, g.ref1PixelY = 100, g.ref1Lon = -0.1, g.ref1Lat = 0.1;
+    g.ref2PixelX = 300, g.ref2PixelY = 300, g.ref2Lon = 0.1, g.ref2Lat = -0.1;
+    g.bitmapWidth = 400, g.bitmapHeight = 400, g.mapLoaded = 1;
+    ComputeGeoref(g);
+    EXPECT_NEAR(g.westLon, -0.2, 1e-12);
+    EXPECT_NEAR(g.southLat, -0.2, 1e-12);
+    const MapView v = View(1.0, 0, 0);
+    struct Case {
+        double lon, lat;
+        std::int32_t x, y;
+    };
+    const Case cases[] = {{-0.1, 0.1, 100, 100}, {0.1, -0.1, 300, 300}, {-0.05, -0.05, 150, 250}, {0, 0, 200, 200}};
+    for (const Case& c : cases) {
+        const WindowPixel p = GeoToScreenRounded(g, v, c.lon, c.lat);
+        EXPECT_EQ(p.x, c.x) << c.lon;
+        EXPECT_EQ(p.y, c.y) << c.lat;
+        const GeoPos back = ScreenToGeo(g, v, c.x, c.y);
+        EXPECT_NEAR(back.lon, c.lon, 1e-12);
+        EXPECT_NEAR(back.lat, c.lat, 1e-12);
+    }
+}

@@ -37,6 +37,7 @@ protected:
         context_.view = &view_;
         context_.hike = &hike_;
         context_.firstMapLoaded = [this] { ++trackFilesCreated_; };
+        context_.replaced = [] { SetCommandButtonState(kCmdTarget, kButtonEnabled); };  // as the command does
         context_.published = [this] { ++publications_; };
     }
     void TearDown() override {

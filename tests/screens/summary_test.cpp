@@ -113,6 +113,21 @@ TEST(SummaryLines, TwelveHourClockElapsedTimeBatteryAndPolarDay) {
     EXPECT_EQ(lines[4], "일몰시각  없음");
     EXPECT_EQ(lines[5], "경      도  015도 36분 00.00초");
     EXPECT_EQ(lines[6], "위      도   78도 12분 00.00초");
+
+    // Oregon and New Zealand: the hemisphere instead of a minus sign, and
+    // the sun computed from the signed position.
+    in.fix.lon = -121.31419166666667;
+    in.fix.lat = 44.068843333333333;
+    lines = Lines(in);
+    EXPECT_EQ(lines[5], "경      도  서경 121도 18분 51.09초");
+    EXPECT_EQ(lines[6], "위      도   44도 04분 07.84초");
+    // 05:28 in Oregon is 12:28 UT, shown as 21:28 by the program's UTC + 9.
+    EXPECT_EQ(lines[3].substr(0, std::string("일출시각  (오전) 21시 2").size()), "일출시각  (오전) 21시 2");
+    in.fix.lon = 175.31489666666667;
+    in.fix.lat = -37.784788333333333;
+    lines = Lines(in);
+    EXPECT_EQ(lines[5], "경      도  175도 18분 53.63초");
+    EXPECT_EQ(lines[6], "위      도  남위  37도 47분 05.24초");
 }
 
 TEST(SummaryLines, AltitudesCountsAndTheClockReading) {

@@ -84,11 +84,6 @@ bool ParseClock(std::string_view text, LocalTime& clock) {
 class CountingSource final : public ByteSource {
 public:
     CountingSource(ByteSource& inner, ProgressLine& progress) : inner_(inner), progress_(progress) {}
-    ReadResult Read(std::uint8_t& byte) override {
-        const ReadResult result = inner_.Read(byte);
-        if (result == ReadResult::Byte) Count(1);
-        return result;
-    }
     ReadResult Peek(std::span<const std::uint8_t>& bytes) override { return inner_.Peek(bytes); }
     void Consume(std::size_t count) override {
         inner_.Consume(count);
@@ -126,7 +121,7 @@ bool FirstFixTime(const std::string& path, LocalTime& clock) {
         found = ParseClock(text, clock);
     };
     ReaderLoop loop;
-    RunReaderLoop(*source, loop, env, running, std::chrono::milliseconds(0));
+    RunReaderLoop(*source, loop, env, running, LineRest::None);
     ReleaseStores(hike.stores);
     return found;
 }
@@ -149,6 +144,12 @@ int Refuse(const char* what, std::string_view value) {
     std::fprintf(stderr, "vorneka-record: %s: %.*s\n(도움말: vorneka-record --help)\n", what,
                  static_cast<int>(value.size()), value.data());
     return kUsageStatus;
+}
+
+// What was read and why the rest was rejected, on standard error: a log
+// that gives nothing says why.
+void PrintReceivedCounts(const ReceivedCounts& counts) {
+    std::fprintf(stderr, "vorneka-record: %s", FormatReceivedCounts(counts).c_str());
 }
 
 bool IsPortName(std::string_view input) {
@@ -276,12 +277,13 @@ int main(int argc, char** argv) {
 
     ReaderLoop loop;
     ReaderEnv env{hike, shared, &recorder, {}};
-    RunReaderLoop(counted, loop, env, gRunning, isPort ? std::chrono::milliseconds(1) : std::chrono::milliseconds(0));
+    RunReaderLoop(counted, loop, env, gRunning, isPort ? LineRest::Yield : LineRest::None);
     gSource.store(nullptr);
     progress.Done();
 
     const bool complete = CloseTrackFile(recorder, true);
     FinishRecorder(recorder);
+    PrintReceivedCounts(loop.counts);
     if (RecordedFixCount(recorder) == 0) {
         // Only the header and the end line: a file nobody could use.
         ::unlink(recorder.file.path.c_str());

@@ -26,8 +26,8 @@
 #include "common/cli.h"
 #include "core/platform/command_line.h"
 #include "core/text.h"
-#include "gps/sim/nmea_synth.h"
-#include "gps/sim/sim_route.h"
+#include "sim/nmea_synth.h"
+#include "sim/sim_route.h"
 
 namespace {
 

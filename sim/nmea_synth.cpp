@@ -1,4 +1,4 @@
-#include "gps/sim/nmea_synth.h"
+#include "sim/nmea_synth.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -84,33 +84,3 @@ std::string SynthGsv(const SynthFix&) {
     return lines;
 }
 
-// Days from civil, after H. Hinnant's public-domain algorithm.
-std::int64_t MillisFromUtc(int year, int month, int day, int hour, int minute, int second) {
-    const int y = year - (month <= 2 ? 1 : 0);
-    const int era = (y >= 0 ? y : y - 399) / 400;
-    const unsigned yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = static_cast<unsigned>((153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1);
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const std::int64_t days = static_cast<std::int64_t>(era) * 146097 + static_cast<std::int64_t>(doe) - 719468;
-    return ((days * 24 + hour) * 60 + minute) * 60000LL + second * 1000LL;
-}
-
-UtcTime UtcFromMillis(std::int64_t utcMillis) {
-    std::int64_t days = utcMillis / 86400000;
-    std::int64_t rest = utcMillis % 86400000;
-    if (rest < 0) {
-        rest += 86400000;
-        --days;
-    }
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const unsigned doe = static_cast<unsigned>(days - era * 146097);
-    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const unsigned mp = (5 * doy + 2) / 153;
-    const int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    const int year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (month <= 2 ? 1 : 0));
-    const int ms = static_cast<int>(rest);
-    return UtcTime{year, month, day, ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000};
-}

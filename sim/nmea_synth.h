@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/calendar.h"  // MillisFromUtc and UtcFromMillis for the fixes' utcMillis
+
 // One epoch of the simulated receiver.
 struct SynthFix {
     double lon = 0;          // degrees, east positive
@@ -37,10 +39,3 @@ std::string SynthGsa(const SynthFix& fix);
 // The "$GPGSV" sentences of a fixed sky (several lines).
 std::string SynthGsv(const SynthFix& fix);
 
-// Civil UTC date and time of milliseconds since 1970.
-struct UtcTime {
-    int year, month, day, hour, minute, second, millis;
-};
-UtcTime UtcFromMillis(std::int64_t utcMillis);
-// Milliseconds since 1970 of a civil UTC date and time.
-std::int64_t MillisFromUtc(int year, int month, int day, int hour, int minute, int second);

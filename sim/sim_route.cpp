@@ -1,4 +1,4 @@
-#include "gps/sim/sim_route.h"
+#include "sim/sim_route.h"
 
 #include <cstring>
 #include <optional>
