@@ -52,7 +52,9 @@ TEST(GpxTool, RecordedLogsSurviveExportAndImport) {
         const ProgramRun exported = RunProcess({BuiltTool("gpx"), "export", track.string(), "-o", gpx.string()}, dir.path);
         ASSERT_EQ(exported.status, 0) << entry.path() << exported.err;
         EXPECT_EQ(exported.out.find("손상된"), std::string::npos) << entry.path() << exported.out;
-        const ProgramRun imported = RunProcess({BuiltTool("gpx"), "import", gpx.string(), "-o", back.string()}, dir.path);
+        // A pause in a log is a segment of its own in the GPX: joined, the lines come back the same.
+        const ProgramRun imported =
+            RunProcess({BuiltTool("gpx"), "import", gpx.string(), "--join", "-o", back.string()}, dir.path);
         const std::vector<std::string> original = TrackLinesWithoutHdop(track);
         if (original.empty()) {
             EXPECT_EQ(imported.status, 1) << entry.path();  // nothing to write, and said so

@@ -655,25 +655,26 @@ int MakeMap(Options& o) {
             Error(path + ": 파일이 없거나 보통 파일이 아닙니다.");
             return kExitFailed;
         }
-        GpxData data;
-        GpxPath open;
+        TrailSourceFile data;
+        SourcePath open;
+        auto sourcePoint = [](const GpxPoint& point) { return SourcePoint{point.lon, point.lat, point.name}; };
         GpxSink sink;
         sink.pathStart = [&](GpxPathKind kind) {
-            open = GpxPath{};
-            open.kind = kind;
+            open = SourcePath{};
+            open.kind = kind == GpxPathKind::Track ? SourcePathKind::Track : SourcePathKind::Route;
         };
-        sink.pathPoint = [&](const GpxPoint& point) { open.points.push_back(point); };
+        sink.pathPoint = [&](const GpxPoint& point) { open.points.push_back(sourcePoint(point)); };
         sink.pathEnd = [&](std::string_view name) {
             open.name = name;
             data.paths.push_back(std::move(open));
         };
-        sink.waypoint = [&](const GpxPoint& point) { data.waypoints.push_back(point); };
+        sink.waypoint = [&](const GpxPoint& point) { data.waypoints.push_back(sourcePoint(point)); };
         const std::string error = ReadGpxFile(path, sink);
         if (!error.empty()) {
             Error(path + ": " + error);
             return kExitFailed;
         }
-        input.gpx.push_back(std::move(data));
+        input.trailFiles.push_back(std::move(data));
     }
     input.useTracks = o.useTracks;
     input.useRoutes = o.useRoutes;
