@@ -43,7 +43,7 @@ ProgramSpec Spec() {
                             "(기본: 화일 입력은 첫 위치의 시각, 그 밖에는 지금 시각)"},
         {{"baud"}, "N", "통신포트 속도 (4800, 9600, 19200, 38400; 기본: 4800)"},
         {{"program-folder"}, "DIR", "COMn: 연결을 찾는 폴더 (기본: vorneka 의 프로그램 폴더)"},
-        {{"gpsd-port"}, "N", "GPSD:의 gpsd 포트 (기본: 2947)"},
+        {{"gpsd-port"}, "N", "GPSD:의 gpsd 포트 (기본: " + std::to_string(kGpsdPort) + ")"},
         {{"no-reconnect"}, "", "통신포트가 끊기면 기다리지 않고 끝냄"},
     };
     spec.tail =
@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     std::string folder = ".";
     std::string input = "-";
     std::string programFolder = ProgramFolderPath(SelfPath(), ProcessFolderEnvironment()).string();
-    long interval = -1, baud = 4800, gpsdPort = 2947;
+    long interval = -1, baud = 4800, gpsdPort = kGpsdPort;
     bool reconnect = true, haveClock = false;
     LocalTime clock{};
     const ProgramSpec spec = Spec();
