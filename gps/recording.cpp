@@ -334,6 +334,7 @@ struct EarlierBackup {
 
 struct BackupRun {
     bool written = false;
+    bool nameTaken = false;    // another file has the backup's name
     bool earlierKept = false;  // an earlier whole copy is still in place
     BackupCursor from;         // where the run started: the cursor, or the start when written whole
     dev_t device = 0;
@@ -407,6 +408,7 @@ BackupRun WriteBackupRun(Recorder& recorder, Hike& hike, const std::string& path
     if (out.ok) {
         out.ok = extend ? ::rename(temporary.path.c_str(), path.c_str()) == 0
                         : RenameWithoutReplacing(temporary.path, path);
+        run.nameTaken = !out.ok && !extend && errno == EEXIST;
     }
     if (!out.ok) {
         ::unlink(temporary.path.c_str());
@@ -466,7 +468,10 @@ void RunBackup(Recorder& recorder, Hike& hike, std::unique_lock<std::mutex>& loc
         state.told = true;
         const std::string name = FileNameOf(path);
         lock.unlock();
-        TellError(recorder, FormatC(run.earlierKept ? kBackupWriteErrorKeptFormat : kBackupWriteErrorFormat, name.c_str()));
+        const char* format = run.nameTaken     ? kBackupNameTakenFormat
+                             : run.earlierKept ? kBackupWriteErrorKeptFormat
+                                               : kBackupWriteErrorFormat;
+        TellError(recorder, FormatC(format, name.c_str()));
         lock.lock();
     }
 }

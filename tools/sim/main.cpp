@@ -51,7 +51,7 @@ ProgramSpec Spec() {
         {{"sentences"}, "LIST", "보낼 문장 (기본: GGA,GSA,GSV,RMC)"},
         {{"start"}, "TIME", "첫 위치의 UTC 시각 \"YYYY-MM-DD HH:MM:SS\" (기본: 궤적의 시각, 없으면 지금)"},
         {{"pty"}, "DIR", "가상 단말을 만들어 DIR/COM1: 로 연결하고 그리로 보냄"},
-        {{"port"}, "NAME", "--pty 의 연결 이름 (COM1: .. COM9:, 기본: COM1:)"},
+        {{"port"}, "NAME", "연결 이름, --pty 와 함께 씀 (COM1: .. COM9:, 기본: COM1:)"},
         {{"drain-timeout"}, "S", "끝난 뒤 읽는 쪽이 다 읽기를 기다리는 초 (기본: 30). 가상 단말을 이만큼\n"
                                  "아무도 읽지 않으면 읽는 쪽이 없는 것으로 보고 끝냅니다."},
     };
@@ -137,7 +137,7 @@ std::uint64_t InputSize(const std::string& path) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-enum class Sent : std::uint8_t { All, ReaderGone, Failed, Stopped };
+enum class Sent : std::uint8_t { All, ReaderGone, ReaderClosed, Failed, Stopped };
 
 // Writes every byte. A pseudo-terminal is written without blocking: when
 // nothing has been taken for `stallSeconds`, the reader has gone (or never
@@ -157,7 +157,7 @@ Sent WriteAllBytes(int fd, std::string_view bytes, double stallSeconds) {
             pollfd wait{fd, POLLOUT, 0};
             ::poll(&wait, 1, 100);
         } else if (done < 0 && (errno == EPIPE || errno == EIO)) {
-            return Sent::ReaderGone;
+            return Sent::ReaderClosed;
         } else if (done < 0 && errno != EINTR) {
             return Sent::Failed;
         }
@@ -493,6 +493,10 @@ int main(int argc, char** argv) {
     if (ok && !gStop.load()) out.Drain(drainTimeout);
     if (sent == Sent::ReaderGone) {
         std::fprintf(stderr, "vorneka-sim: 읽는 쪽이 없어 (%g초 동안 읽지 않음) 보내기를 끝냅니다.\n", drainTimeout);
+        return 0;
+    }
+    if (sent == Sent::ReaderClosed) {
+        std::fprintf(stderr, "vorneka-sim: 읽는 쪽이 없어 (닫혔음) 보내기를 끝냅니다.\n");
         return 0;
     }
     if (sent == Sent::Failed) {
