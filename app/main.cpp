@@ -59,12 +59,7 @@ ProgramUsage Usage() {
 int main(int argc, char** argv) {
     const ProgramUsage usage = Usage();
     ParsedCommandLine given;
-    switch (ParseCommandLine(usage, argc, argv, given)) {
-    case ParseOutcome::Run: break;
-    case ParseOutcome::Wrong: return kUsageStatus;
-    case ParseOutcome::Help:
-    case ParseOutcome::Version: return 0;
-    }
+    if (const auto status = ExitStatusOfCommandLine(usage, argc, argv, given)) return *status;
     if (!given.Arguments().empty()) return RefuseUsage(usage, "알 수 없는 인자입니다: " + given.Arguments().front());
     const struct {
         std::optional<std::string> programFolder, root, script, scale;

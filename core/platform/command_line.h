@@ -61,6 +61,11 @@ private:
 // options; Help and Version are answered here, as is a wrong command line.
 ParseOutcome ParseCommandLine(const ProgramUsage& usage, int argc, char** argv, ParsedCommandLine& out);
 
+// ParseCommandLine for a program's main: the status to exit with when the
+// command line ends the program here (0 after the help or the version,
+// kUsageStatus after a refusal), nothing when the program goes on.
+std::optional<int> ExitStatusOfCommandLine(const ProgramUsage& usage, int argc, char** argv, ParsedCommandLine& out);
+
 // The full help: head, one line (or more) per visible option, tail.
 std::string HelpText(const ProgramUsage& usage);
 

@@ -311,12 +311,7 @@ int Import(const std::filesystem::path& input, const std::filesystem::path& outp
 int main(int argc, char** argv) {
     const ProgramUsage usage = Usage();
     ParsedCommandLine given;
-    switch (ParseCommandLine(usage, argc, argv, given)) {
-    case ParseOutcome::Run: break;
-    case ParseOutcome::Wrong: return kExitUsage;
-    case ParseOutcome::Help:
-    case ParseOutcome::Version: return 0;
-    }
+    if (const auto status = ExitStatusOfCommandLine(usage, argc, argv, given)) return *status;
     const std::vector<std::string> outputs = given.Values("output");
     if (outputs.size() > 1 || (outputs.size() == 1 && outputs[0].empty())) {
         Error("-o 뒤에 출력 파일이 하나 있어야 합니다.");

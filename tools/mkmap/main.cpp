@@ -211,12 +211,7 @@ struct Options {
 int ParseArguments(int argc, char** argv, Options& o) {
     const ProgramUsage usage = Usage();
     ParsedCommandLine given;
-    switch (ParseCommandLine(usage, argc, argv, given)) {
-    case ParseOutcome::Run: break;
-    case ParseOutcome::Wrong: return kExitUsage;
-    case ParseOutcome::Help:
-    case ParseOutcome::Version: return 0;
-    }
+    if (const auto status = ExitStatusOfCommandLine(usage, argc, argv, given)) return *status;
     if (!given.Arguments().empty()) {
         Error("알 수 없는 인자 \"" + given.Arguments().front() + "\" (--help 참고)");
         return kExitUsage;

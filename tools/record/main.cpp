@@ -167,12 +167,7 @@ int main(int argc, char** argv) {
     LocalTime clock{};
     const ProgramUsage usage = Usage();
     ParsedCommandLine given;
-    switch (ParseCommandLine(usage, argc, argv, given)) {
-    case ParseOutcome::Run: break;
-    case ParseOutcome::Wrong: return kUsageStatus;
-    case ParseOutcome::Help:
-    case ParseOutcome::Version: return 0;
-    }
+    if (const auto status = ExitStatusOfCommandLine(usage, argc, argv, given)) return *status;
     if (auto v = given.Value("folder")) {
         if (v->empty()) return Refuse("--folder 에 폴더가 없습니다", "--folder");
         folder = *v;

@@ -284,12 +284,7 @@ int main(int argc, char** argv) {
     Sentences sentences;
     const ProgramUsage usage = Usage();
     ParsedCommandLine given;
-    switch (ParseCommandLine(usage, argc, argv, given)) {
-    case ParseOutcome::Run: break;
-    case ParseOutcome::Wrong: return kUsageStatus;
-    case ParseOutcome::Help:
-    case ParseOutcome::Version: return 0;
-    }
+    if (const auto status = ExitStatusOfCommandLine(usage, argc, argv, given)) return *status;
     if (auto v = given.Value("rate")) {
         rate = ReadDouble(*v);
         if (!(rate >= 0.1 && rate <= 50)) return Refuse("--rate 는 0.1..50", *v);

@@ -166,3 +166,13 @@ ParseOutcome ParseCommandLine(const ProgramUsage& usage, int argc, char** argv, 
     }
     return ParseOutcome::Run;
 }
+
+std::optional<int> ExitStatusOfCommandLine(const ProgramUsage& usage, int argc, char** argv, ParsedCommandLine& out) {
+    switch (ParseCommandLine(usage, argc, argv, out)) {
+    case ParseOutcome::Run: return std::nullopt;
+    case ParseOutcome::Wrong: return kUsageStatus;
+    case ParseOutcome::Help:
+    case ParseOutcome::Version: return 0;
+    }
+    return kUsageStatus;
+}
