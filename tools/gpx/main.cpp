@@ -38,11 +38,11 @@ constexpr int kExitUsage = kUsageStatus;
 constexpr std::size_t kChunkBytes = 256u << 10;
 constexpr std::size_t kFlushBytes = 256u << 10;
 
-ProgramSpec Spec() {
-    ProgramSpec spec;
-    spec.name = "vorneka-gpx";
-    spec.version = "vorneka-gpx " VORNEKA_VERSION;
-    spec.head =
+ProgramUsage Usage() {
+    ProgramUsage usage;
+    usage.name = "vorneka-gpx";
+    usage.version = "vorneka-gpx " VORNEKA_VERSION;
+    usage.head =
         "사용법:\n"
         "  vorneka-gpx export 트랙.bxt [-o 출력.gpx]\n"
         "  vorneka-gpx import 입력.gpx [-o 출력.bxt] [--join]\n"
@@ -53,11 +53,11 @@ ProgramSpec Spec() {
         "import  GPX의 트랙, 경로, 웨이포인트를 Vorneka가 지난 트랙으로 읽는 트랙 파일로 씁니다\n"
         "        (시각은 현지 시각 UTC+9, 이름은 CP949). 트랙의 구간(trkseg)과 경로마다 파일 하나\n"
         "        (둘째부터 이름-2.bxt, 이름-3.bxt …), 웨이포인트는 첫 파일에 들어갑니다.\n";
-    spec.options = {
+    usage.options = {
         {{"o", "output"}, "파일", "출력 파일 (기본: 입력 파일 이름에 .gpx 또는 .bxt)"},
         {{"join"}, "", "import: 모든 트랙과 경로를 문서 순서대로 한 파일에 씁니다."},
     };
-    return spec;
+    return usage;
 }
 
 void Error(const std::string& text) { std::fprintf(stderr, "vorneka-gpx: %s\n", text.c_str()); }
@@ -309,14 +309,9 @@ int Import(const std::filesystem::path& input, const std::filesystem::path& outp
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ProgramSpec spec = Spec();
+    const ProgramUsage usage = Usage();
     ParsedCommandLine given;
-    switch (ParseCommandLine(spec, argc, argv, given)) {
-    case ParseOutcome::Run: break;
-    case ParseOutcome::Wrong: return kExitUsage;
-    case ParseOutcome::Help:
-    case ParseOutcome::Version: return 0;
-    }
+    if (const auto status = ExitStatusOfCommandLine(usage, argc, argv, given)) return *status;
     const std::vector<std::string> outputs = given.Values("output");
     if (outputs.size() > 1 || (outputs.size() == 1 && outputs[0].empty())) {
         Error("-o 뒤에 출력 파일이 하나 있어야 합니다.");

@@ -57,11 +57,11 @@ namespace {
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = kUsageStatus;
 
-ProgramSpec Spec() {
-    ProgramSpec spec;
-    spec.name = "vorneka-mkmap";
-    spec.version = "vorneka-mkmap " VORNEKA_VERSION;
-    spec.head =
+ProgramUsage Usage() {
+    ProgramUsage usage;
+    usage.name = "vorneka-mkmap";
+    usage.version = "vorneka-mkmap " VORNEKA_VERSION;
+    usage.head =
         "사용법:\n"
         "  vorneka-mkmap --image 그림 --ref1 X,Y,경도,위도 --ref2 X,Y,경도,위도 [선택] -o 지도.bex\n"
         "  vorneka-mkmap --ozi 보정.map [--image 그림] [선택] -o 지도.bex\n"
@@ -72,7 +72,7 @@ ProgramSpec Spec() {
         "지도 그림과 기준점으로 Vorneka 지도 파일(.bex)을 만듭니다. 지도 파일은 경위도에 비례하는\n"
         "북쪽이 위인 그림이므로, 다른 좌표계의 그림이나 기준점이 그렇게 맞지 않는 그림은 GDAL로\n"
         "WGS 84 경위도 격자(지도 가운데 위도에서 정사각형 픽셀)로 바꾸어 넣습니다.\n";
-    spec.options = {
+    usage.options = {
         {{"image"}, "파일", "지도 그림 (PNG, JPEG, BMP, TIFF 등). 파일 안에는 BMP로 들어갑니다\n"
                             "(기본 24비트, --colors 256이면 8비트)."},
         {{"ref1"}, "X,Y,경도,위도", "기준점 1: 그림의 픽셀 x, y (왼쪽 위가 0, 0)와 그곳의 경도, 위도(십진 도)"},
@@ -101,10 +101,10 @@ ProgramSpec Spec() {
         {{"ref12"}, "X,Y,경도,위도", "", true},
         {{"info"}, "파일", "지도 파일에 무엇이 들어 있는지, 손상되었으면 무엇이 잘못인지 보여줍니다."},
     };
-    spec.tail =
+    usage.tail =
         "\n"
         "이름은 UTF-8로 읽어 지도 파일에는 CP949로 씁니다.\n";
-    return spec;
+    return usage;
 }
 
 // From this size on, the maker says how large the map file is against its picture.
@@ -209,14 +209,9 @@ struct Options {
 
 // Returns -1 to go on, otherwise the exit status.
 int ParseArguments(int argc, char** argv, Options& o) {
-    const ProgramSpec spec = Spec();
+    const ProgramUsage usage = Usage();
     ParsedCommandLine given;
-    switch (ParseCommandLine(spec, argc, argv, given)) {
-    case ParseOutcome::Run: break;
-    case ParseOutcome::Wrong: return kExitUsage;
-    case ParseOutcome::Help:
-    case ParseOutcome::Version: return 0;
-    }
+    if (const auto status = ExitStatusOfCommandLine(usage, argc, argv, given)) return *status;
     if (!given.Arguments().empty()) {
         Error("알 수 없는 인자 \"" + given.Arguments().front() + "\" (--help 참고)");
         return kExitUsage;
