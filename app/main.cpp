@@ -25,8 +25,8 @@ namespace {
 
 // Options Qt takes itself (QGuiApplication, QApplication, the xcb platform):
 // accepted here and left in argv for Qt.
-std::vector<OptionSpec> QtOptions() {
-    std::vector<OptionSpec> options;
+std::vector<OptionRow> QtOptions() {
+    std::vector<OptionRow> options;
     for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin", "qmljsdebugger",
                              "qwindowgeometry", "qwindowicon", "qwindowtitle", "session", "display", "geometry",
                              "style", "stylesheet", "title", "name", "visual"})
@@ -36,12 +36,12 @@ std::vector<OptionSpec> QtOptions() {
     return options;
 }
 
-ProgramSpec Spec() {
-    ProgramSpec spec;
-    spec.name = "vorneka";
-    spec.version = Utf8FromUtf16(kWindowTitle);
-    spec.head = "사용법: vorneka [옵션] [Qt 옵션]\n";
-    spec.options = {
+ProgramUsage Usage() {
+    ProgramUsage usage;
+    usage.name = "vorneka";
+    usage.version = Utf8FromUtf16(kWindowTitle);
+    usage.head = "사용법: vorneka [옵션] [Qt 옵션]\n";
+    usage.options = {
         {{"program-folder"}, "폴더", "설정, 명칭, 소리, 화면끄기 파일이 있는 폴더\n"
                                      "(기본: ~/.config/vorneka, 빌드 폴더나 portable 파일이 있는 폴더에서는\n"
                                      "실행 파일 옆)"},
@@ -49,23 +49,18 @@ ProgramSpec Spec() {
         {{"script"}, "파일", "스크립트로 창을 움직입니다 (-platform offscreen 과 함께 쓰면 화면 없이)"},
         {{"scale"}, "N", "창 배율 0.5 ~ 8 (기본: 화면에 들어가는 가장 큰 정수 배율, 최대 2)"},
     };
-    for (OptionSpec& o : QtOptions()) spec.options.push_back(std::move(o));
-    spec.singleDashLongOptions = true;  // as Qt's own: -platform offscreen
-    return spec;
+    for (OptionRow& o : QtOptions()) usage.options.push_back(std::move(o));
+    usage.singleDashLongOptions = true;  // as Qt's own: -platform offscreen
+    return usage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ProgramSpec spec = Spec();
+    const ProgramUsage usage = Usage();
     ParsedCommandLine given;
-    switch (ParseCommandLine(spec, argc, argv, given)) {
-    case ParseOutcome::Run: break;
-    case ParseOutcome::Wrong: return kUsageStatus;
-    case ParseOutcome::Help:
-    case ParseOutcome::Version: return 0;
-    }
-    if (!given.Arguments().empty()) return RefuseUsage(spec, "알 수 없는 인자입니다: " + given.Arguments().front());
+    if (const auto status = ExitStatusOfCommandLine(usage, argc, argv, given)) return *status;
+    if (!given.Arguments().empty()) return RefuseUsage(usage, "알 수 없는 인자입니다: " + given.Arguments().front());
     const struct {
         std::optional<std::string> programFolder, root, script, scale;
     } options{given.Value("program-folder"), given.Value("root"), given.Value("script"), given.Value("scale")};
@@ -73,7 +68,7 @@ int main(int argc, char** argv) {
         char* end = nullptr;
         const double s = std::strtod(options.scale->c_str(), &end);
         if (end == options.scale->c_str() || *end != '\0' || !(s >= 0.5 && s <= 8))
-            return RefuseUsage(spec, "--scale 값은 0.5에서 8 사이의 수라야 합니다");
+            return RefuseUsage(usage, "--scale 값은 0.5에서 8 사이의 수라야 합니다");
     }
     std::vector<ScriptAction> actions;
     if (options.script) {

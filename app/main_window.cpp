@@ -197,8 +197,8 @@ WindowShape MainWindowShape(AppState& app) {
     shape.className = std::u16string(kWindowClassName);
     shape.title = std::u16string(kWindowTitle);
     shape.proc = [&app](WindowHandle window, const Message& message) { return MainWindowProc(app, window, message); };
-    shape.clientWidth = 240;
-    shape.clientHeight = 268 + kSoftKeyBarHeight;
+    shape.clientWidth = kHandheldClientWidth;
+    shape.clientHeight = kHandheldClientHeight + kSoftKeyBarHeight;
     shape.toolTip = std::u16string(kMapToolTip);
     return shape;
 }

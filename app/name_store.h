@@ -22,6 +22,8 @@
 #include <string>
 #include <string_view>
 
+#include "resources/dialog_ids.h"
+
 constexpr std::size_t kNameCount = 58;   // entries 0 .. 57
 constexpr std::size_t kNameLength = 31;  // UTF-16 code units of one entry
 constexpr std::string_view kNameFileName = "VornekaApost.txt";
@@ -33,10 +35,10 @@ struct NameGroup {
     int listBox;          // control id of its list box
 };
 constexpr std::array<NameGroup, 4> kNameGroups{{
-    {0, 13, 1025},
-    {13, 15, 1027},
-    {28, 15, 1028},
-    {43, 15, 1029},
+    {0, 13, kNameList1},
+    {13, 15, kNameList2},
+    {28, 15, kNameList3},
+    {43, 15, kNameList4},
 }};
 
 struct NameStore {

@@ -18,8 +18,8 @@
 
 #include "sim/nmea_synth.h"
 #include "gps/track_format.h"
-#include "map/maker/gpx.h"
-#include "map/maker/gpx_track.h"
+#include "gpx/gpx.h"
+#include "gpx/gpx_track.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kW = 240, kH = 268;  // the handheld's client area, px
+constexpr int kW = kHandheldClientWidth, kH = kHandheldClientHeight;
 constexpr std::uint32_t kTrackPoints = 86'400;
 constexpr std::uint32_t kEarlierPoints = 20'000;
 constexpr std::uint32_t kTrailVertices = 3'000;

@@ -9,8 +9,7 @@
 cmake_minimum_required(VERSION 3.25)
 set(FOLDERS core geo gps sim gpx warp map app screens resources tools)
 set(FORBIDDEN "map:gps" "map:resources")
-# The GPX module is on its way to a top folder of its own.
-set(EXEMPT map/maker/gpx)
+set(EXEMPT "")
 
 set(failures "")
 foreach(prefix IN LISTS EXEMPT)

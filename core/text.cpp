@@ -54,9 +54,9 @@ double ReadDouble(std::string_view text) {
     // Receiver fields ("3733.1234", "545.4") take the exact fast path: a
     // mantissa below 2^53 and a power of ten up to 1e22 are both exact
     // doubles, so one division rounds correctly, the same as a full parse.
-    constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (!exponent && digits <= 19 && mantissa <= (std::uint64_t{1} << 53) && fractionDigits <= 22) {
         const double value = static_cast<double>(mantissa) / kPowersOfTen[fractionDigits];
         return negative ? -value : value;

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "map/maker/gpx.h"
-#include "map/maker/gpx_track.h"
+#include "gpx/gpx.h"
+#include "gpx/gpx_track.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TrackExportCounts counts;
     if (!ExportTrackBytes(bytes, "fuzz", gpx, counts).empty()) return 0;
     const GpxResult back = ParseGpx({reinterpret_cast<const std::uint8_t*>(gpx.data()), gpx.size()});
-    if (!back.ok || back.data.paths.size() != 1 || back.data.paths[0].points.size() != counts.trackPoints ||
+    if (!back.ok || back.data.paths.size() != (counts.trackPoints > 0 ? 1u : 0u) ||
+        (counts.trackPoints > 0 && back.data.paths[0].points.size() != counts.trackPoints) ||
         back.data.waypoints.size() != counts.waypoints)
         std::abort();
     return 0;

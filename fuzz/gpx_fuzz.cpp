@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "map/maker/gpx.h"
-#include "map/maker/gpx_track.h"
+#include "gpx/gpx.h"
+#include "gpx/gpx_track.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const GpxResult whole = ParseGpx({data, size});

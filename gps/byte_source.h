@@ -67,10 +67,13 @@ enum class [[nodiscard]] PortOpenResult {
 // Speeds the serial port accepts; 0 for a speed it does not.
 unsigned SerialSpeedCode(int baudRate);
 
-// The gpsd endpoint of "GPSD:".
+// The gpsd endpoint of "GPSD:": the local gpsd at its usual port unless
+// told otherwise.
+inline constexpr std::string_view kGpsdHost = "127.0.0.1";
+inline constexpr int kGpsdPort = 2947;
 struct GpsdAddress {
-    std::string host = "127.0.0.1";
-    int port = 2947;
+    std::string host{kGpsdHost};
+    int port = kGpsdPort;
 };
 // The command that asks gpsd for NMEA: gpsd makes it for every receiver it
 // drives, so one that speaks a binary protocol arrives as sentences too (its

@@ -103,10 +103,21 @@ bool IsGnssTalker(char a, char b) {
            (a == 'B' && b == 'D');
 }
 
-// `kind` after a GNSS talker anywhere in a text without NUL.
+// `kind` (three letters) after a GNSS talker anywhere in a text without NUL.
+// The search runs on the kind's last letter, which a line holds seldom ("A"
+// and "C" against the "G" of every talker), from where a talker could
+// precede it.
 bool HoldsSentence(std::string_view line, std::string_view kind) {
-    for (std::size_t at = line.find(kind); at != std::string_view::npos; at = line.find(kind, at + 1)) {
-        if (at >= 2 && IsGnssTalker(line[at - 2], line[at - 1])) return true;
+    constexpr std::size_t kLast = 4;  // two talker letters, then the kind's first two
+    if (line.size() <= kLast) return false;
+    const char* const start = line.data();
+    const char* const end = start + line.size();
+    for (const char* at = start + kLast; at < end;) {
+        const void* found = std::memchr(at, kind[2], static_cast<std::size_t>(end - at));
+        if (found == nullptr) return false;
+        const char* last = static_cast<const char*>(found);
+        if (last[-2] == kind[0] && last[-1] == kind[1] && IsGnssTalker(last[-4], last[-3])) return true;
+        at = last + 1;
     }
     return false;
 }
@@ -130,8 +141,16 @@ char CharAt(std::string_view field, std::size_t i) { return i < field.size() ? f
 // Writes `value` like printf's "%<width>d" (pad ' ') or "%0<width>d" (pad
 // '0'). Returns the end of what was written; `out` holds at least 12 bytes.
 char* PutInt(char* out, int value, int width, char pad) {
-    if (width == 2 && value >= 10 && value < 100) {  // every clock and calendar field of a real fix
-        *out++ = static_cast<char>('0' + value / 10);
+    // Every clock and calendar field of a real fix takes one of these.
+    if (width == 2 && value >= 0 && value < 100) {
+        *out++ = value < 10 ? pad : static_cast<char>('0' + value / 10);
+        *out++ = static_cast<char>('0' + value % 10);
+        return out;
+    }
+    if (width == 4 && value >= 1000 && value < 10000) {
+        *out++ = static_cast<char>('0' + value / 1000);
+        *out++ = static_cast<char>('0' + value / 100 % 10);
+        *out++ = static_cast<char>('0' + value / 10 % 10);
         *out++ = static_cast<char>('0' + value % 10);
         return out;
     }
@@ -154,6 +173,21 @@ char* PutInt(char* out, int value, int width, char pad) {
     return out;
 }
 
+// Two characters read as ReadInt reads them; two digits, as a receiver
+// sends them, without the general parse.
+int ReadTwoChars(char a, char b) {
+    if (a >= '0' && a <= '9' && b >= '0' && b <= '9') return (a - '0') * 10 + (b - '0');
+    const char two[2] = {a, b};
+    return ReadInt(UpToNul(std::string_view(two, 2)));
+}
+
+// The year "20yy" of a date's last two characters, as ReadInt reads it.
+int YearOf(char a, char b) {
+    if (a >= '0' && a <= '9' && b >= '0' && b <= '9') return 2000 + (a - '0') * 10 + (b - '0');
+    const char yearText[4] = {'2', '0', a, b};
+    return ReadInt(std::string_view(yearText, 4));
+}
+
 // Copies NUL-terminated `text` into `field` of `size` bytes, cut to fit.
 void StoreText(char* field, std::size_t size, const char* text, std::size_t length) {
     const std::size_t n = std::min(length, size - 1);
@@ -164,8 +198,7 @@ void StoreText(char* field, std::size_t size, const char* text, std::size_t leng
 
 // The GGA time field: utc hour, minute-second text and the status clock.
 void TakeGgaTime(std::string_view field, GpsFix& fix, NmeaDecoderState& state) {
-    const char two[2] = {CharAt(field, 0), CharAt(field, 1)};
-    state.utcHour = ReadInt(UpToNul(std::string_view(two, 2)));
+    state.utcHour = ReadTwoChars(CharAt(field, 0), CharAt(field, 1));
     const char ms[5] = {CharAt(field, 2), CharAt(field, 3), ':', CharAt(field, 4), CharAt(field, 5)};
     std::size_t msLength = 0;
     while (msLength < sizeof ms && ms[msLength] != '\0') ++msLength;
@@ -263,10 +296,9 @@ int DecodeRmc(std::string_view line, GpsFix& fix, NmeaDecoderState& state,
 
     if (!split.Next(field)) return Reject(state, NmeaRejection::Fields);
     if (field.size() != 6) return Reject(state, NmeaRejection::Date);  // ddmmyy
-    int day = ReadInt(field.substr(0, 2));
-    int month = ReadInt(field.substr(2, 2));
-    const char yearText[4] = {'2', '0', field[4], field[5]};
-    int year = ReadInt(std::string_view(yearText, 4));
+    int day = ReadTwoChars(field[0], field[1]);
+    int month = ReadTwoChars(field[2], field[3]);
+    int year = YearOf(field[4], field[5]);
     if (year < kFirstAcceptedYear) return Reject(state, NmeaRejection::Year);
 
     ApplyTimeZone(year, month, day, state.utcHour);

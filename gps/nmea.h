@@ -88,9 +88,9 @@ int DecodeRmc(std::string_view line, GpsFix& fix, NmeaDecoderState& state,
 // Moves a UTC date and hour to local time: at most one day forward.
 void ApplyTimeZone(int& year, int& month, int& day, int& hour);
 
-// True when the working copy holds a sentence of `kind` ("GGA", "RMC") from
-// one of the GNSS talkers anywhere in the line, as the reader's dispatch and
-// status line look for it.
+// True when the working copy holds a sentence of `kind` (three letters:
+// "GGA", "RMC") from one of the GNSS talkers anywhere in the line, as the
+// reader's dispatch and status line look for it.
 bool IsSentence(std::string_view line, std::string_view kind);
 
 // IsSentence for both kinds at once, on a working copy that ends before any

@@ -51,15 +51,12 @@ void HandleLine(ReaderLoop& loop, ReaderEnv& env, const FinishedLine& line) {
             ++counts.rmcWithoutGga;
         }
     }
-    if (isGga || isRmc) env.hike.fix.Set(fix);
-
     if (fix.rmcValid != 0) {
         if (env.recorder != nullptr) {
             RecordFix(*env.recorder, env.hike, fix, env.settings.Get());
         } else {
             fix.fixChanged = 1;
         }
-        env.hike.fix.Set(fix);
         loop.silenceShown = false;
         if (env.hooks.showFix) env.hooks.showFix(fix);
     }
@@ -70,8 +67,10 @@ void HandleLine(ReaderLoop& loop, ReaderEnv& env, const FinishedLine& line) {
         fix.rmcValid = 0;
         fix.ggaValid = 0;
         loop.ggaSeen = false;
-        env.hike.fix.Set(fix);
     }
+    // Published once, when the line is done: every hook is handed the fix
+    // itself, and another thread sees no half-handled epoch.
+    if (isGga || isRmc) env.hike.fix.Set(fix);
     if (env.recorder != nullptr) WritePendingPoints(*env.recorder);
     if (env.hooks.lineHandled) env.hooks.lineHandled();
 }

@@ -422,6 +422,7 @@ struct EarlierBackup {
 
 struct BackupRun {
     bool written = false;
+    bool nameTaken = false;    // another file has the backup's name
     bool earlierKept = false;  // an earlier whole copy is still in place
     std::string noteLeft;      // the file could not be cut back yet: the note that undoes the run
     BackupCursor from;         // where the run started: the cursor, or the start when written whole
@@ -471,9 +472,10 @@ BackupRun CreateBackup(Recorder& recorder, Hike& hike, const std::string& path, 
     if (::close(temporary.fd) != 0) out.ok = false;
     if (out.ok && RenameWithoutReplacing(temporary.path, path)) {
         MarkWritten(run, info);
-    } else {
-        ::unlink(temporary.path.c_str());
+        return run;
     }
+    run.nameTaken = out.ok && errno == EEXIST;
+    ::unlink(temporary.path.c_str());
     return run;
 }
 
@@ -604,7 +606,10 @@ void RunBackup(Recorder& recorder, Hike& hike, std::unique_lock<std::mutex>& loc
         state.told = true;
         const std::string name = FileNameOf(path);
         lock.unlock();
-        TellError(recorder, FormatC(run.earlierKept ? kBackupWriteErrorKeptFormat : kBackupWriteErrorFormat, name.c_str()));
+        const char* format = run.nameTaken     ? kBackupNameTakenFormat
+                             : run.earlierKept ? kBackupWriteErrorKeptFormat
+                                               : kBackupWriteErrorFormat;
+        TellError(recorder, FormatC(format, name.c_str()));
         lock.lock();
     }
 }

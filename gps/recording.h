@@ -61,6 +61,11 @@ inline constexpr std::string_view kWriteErrorText =
 // text says.
 inline constexpr const char* kBackupWriteErrorFormat =
     "백업화일 저장 오류: %s\n저장카드가 가득 찼거나 빠졌습니다. 궤적화일이 다시 저장되면 백업을 다시 만듭니다.";
+// The backup's name was taken by a file the recorder did not make (a link
+// or a folder put there after the start): it is left alone.
+inline constexpr const char* kBackupNameTakenFormat =
+    "백업화일 저장 오류: %s\n같은 이름의 다른 화일이나 폴더가 있어 백업을 쓰지 않았습니다. 그 화일은 그대로 두며, "
+    "궤적화일이 다시 저장되면 백업을 다시 시도합니다.";
 inline constexpr const char* kBackupWriteErrorKeptFormat =
     "백업화일 저장 오류: %s\n저장카드가 가득 찼거나 빠졌습니다. 이전 백업은 그대로 남아 있으며, 궤적화일이 다시 "
     "저장되면 백업을 다시 만듭니다.";

@@ -106,13 +106,13 @@ std::u16string_view PortNameOfEntry(std::u16string_view entryText) {
     return end == std::u16string_view::npos ? entryText : entryText.substr(0, end);
 }
 
-bool GpsdListening(const std::string& host, int port) {
+bool GpsdListening(const GpsdAddress& gpsd) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_NUMERICHOST | AI_NUMERICSERV;
     addrinfo* found = nullptr;
-    if (::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &found) != 0) return false;
+    if (::getaddrinfo(gpsd.host.c_str(), std::to_string(gpsd.port).c_str(), &hints, &found) != 0) return false;
     bool listening = false;
     for (addrinfo* a = found; a != nullptr && !listening; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);

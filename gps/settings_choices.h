@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "gps/byte_source.h"  // GpsdAddress
+
 // Where a port name of the list leads on this machine.
 enum class PortRoute : std::uint8_t {
     ProgramFolderLink,  // a file or link of that name in the program folder
@@ -19,7 +21,7 @@ enum class PortRoute : std::uint8_t {
 };
 struct PortDescription {
     PortRoute route = PortRoute::BuiltInDevice;
-    std::string where;    // host path (a link's target as it reads), or "127.0.0.1:2947"
+    std::string where;    // host path (a link's target as it reads), or gpsd's "host:port"
     bool present = false; // the device, the link's target or a listening gpsd is there now
 };
 
@@ -58,7 +60,7 @@ std::u16string PortEntryText(std::u16string_view portName, const PortDescription
 std::u16string_view PortNameOfEntry(std::u16string_view entryText);
 
 // True when a local gpsd accepts a connection now (no request is sent).
-bool GpsdListening(const std::string& host = "127.0.0.1", int port = 2947);
+bool GpsdListening(const GpsdAddress& gpsd = {});
 
 // The folder list: "\" first, then the folders directly below `storageRoot`
 // in name order. Left out: hidden folders, and names the configuration line

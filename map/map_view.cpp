@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -10,7 +9,6 @@
 #include "core/cp949.h"
 #include "core/text.h"
 #include "geo/distance.h"
-#include "map/track_pixels.h"
 
 namespace {
 
@@ -170,139 +168,72 @@ struct TrackStep {
     bool converted = false;
 };
 
-// Draws a kept track: a square at each point inside the window that lies
-// more than 5 px from the last square (in either direction), and a line to
-// it from the point before when the two are joined. `pen` and `brush` are
-// the ones selected for the track: a square whose 1 px outline has the
-// colour of its fill is that colour all over, so it is filled in one call.
-//
-// Every point of a chunk that lies wholly outside the window would fail the
-// window test, so walking it would only move the previous point along. The
-// points of the other chunks are taken together: positions (the same
-// operations as GeoToScreen), pixels, window test, which lines draw and which
-// points get a square, each in a loop over the chunk; then the squares and
-// lines are sent in the order of their points.
-void DrawTrack(const PaintTarget& out, const MapGeoref& g, const MapView& v, int W, int H, ChunkedTrack& track,
-               const WindowCull& cull, TrackPen& squares, const Pen& pen, const Brush& brush) {
-    // Copies the context's stores cannot reach, so that what is known of
-    // them holds across the inlined fills and lines.
-    DeviceContext* const dc = out.dc();
-    const Brush trackBrush = brush;
-    const bool solid = pen && pen.style == PenStyle::Solid && pen.width <= 1 && !trackBrush.hollow &&
-                       pen.color == trackBrush.color;
-    const std::size_t n = track.lon.size();
-    const double* const lon = track.lon.data();
-    const double* const lat = track.lat.data();
-    const double westLon = g.westLon, northLat = g.northLat, degX = g.degPerPixelX, degY = g.degPerPixelY;
-    const double zoom = v.zoom, originX = v.originX, originY = v.originY;
-    const ChunkedTrack::Scale scale{westLon, northLat, degX, degY, zoom};
-    auto same = [](double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); };
-    const ChunkedTrack::Scale& kept = track.scale;
-    if (!same(scale.westLon, kept.westLon) || !same(scale.northLat, kept.northLat) ||
-        !same(scale.degPerPixelX, kept.degPerPixelX) || !same(scale.degPerPixelY, kept.degPerPixelY) ||
-        !same(scale.zoom, kept.zoom)) {
-        track.scale = scale;
+// Fills scaledX, scaledY for chunk `k` at the current scale, as GeoToScreen
+// computes them less the origin; all chunks are scaled afresh when the
+// georeference or the zoom changed.
+void ScaleChunk(ChunkedTrack& track, const MapGeoref& g, const MapView& v, std::size_t k) {
+    const ChunkedTrack::Scale now{g.westLon, g.northLat, g.degPerPixelX, g.degPerPixelY, v.zoom};
+    if (std::memcmp(&now, &track.scale, sizeof now) != 0) {
+        track.scale = now;
         for (ChunkedTrack::Chunk& c : track.chunks) c.scaled = false;
     }
-    track.scaledX.resize(n);
-    track.scaledY.resize(n);
-    double* const scaledX = track.scaledX.data();
-    double* const scaledY = track.scaledY.data();
-    constexpr std::size_t kChunk = ChunkedTrack::kChunkPoints;
-    double sx[kChunk], sy[kChunk];
-    // Element j + 1 is the pixel of point j of the chunk, element 0 that of
-    // the point before it.
-    std::int32_t ix[kChunk + 1], iy[kChunk + 1];
-    ix[0] = iy[0] = 0;
-    std::uint8_t inside[kChunk], joined[kChunk], draws[kChunk];
-    std::uint8_t lineAt[kChunk], squareAt[kChunk];  // points of the chunk with a line, with a square
-    double squareX = squares.squareX, squareY = squares.squareY;
-    std::size_t previous = 0;     // the point before the chunk
-    bool previousKnown = false;   // its pixel is in ix[0], iy[0]
-    std::size_t nextStart = 0;    // into track.starts
-    const ChunkedTrack::Chunk* const chunks = track.chunks.data();
-    const std::size_t chunkCount = track.chunks.size();
-    for (std::size_t k = 0; k < chunkCount; ++k) {
-        if (ChunkOutside(chunks[k], cull)) {
-            // Most chunks are skipped, one after another.
-            const WindowCull bounds = cull;
-            while (k + 1 < chunkCount && ChunkOutside(chunks[k + 1], bounds)) ++k;
-            previous = std::min(n, (k + 1) * kChunk) - 1;
+    track.scaledX.resize(track.lon.size());
+    track.scaledY.resize(track.lon.size());
+    if (track.chunks[k].scaled) return;
+    const std::size_t end = std::min<std::size_t>(track.lon.size(), (k + 1) * ChunkedTrack::kChunkPoints);
+    for (std::size_t j = k * ChunkedTrack::kChunkPoints; j < end; ++j) {
+        track.scaledX[j] = ((track.lon[j] - g.westLon) / g.degPerPixelX) * v.zoom;
+        track.scaledY[j] = ((g.northLat - track.lat[j]) / g.degPerPixelY) * v.zoom;
+    }
+    track.chunks[k].scaled = true;
+}
+
+// Draws a kept track: a square at each point inside the window that lies
+// more than 5 px from the last square (in either direction), and a line to
+// it from the point before when the two are joined, a point's square before
+// its line. Chunks wholly outside the window are passed over: their points
+// would fail the window test. `pen` and `brush` are the ones selected for
+// the track: a square whose 1 px outline has the colour of its fill is that
+// colour all over, so it is filled in one call.
+void DrawTrack(const PaintTarget& out, const MapGeoref& g, const MapView& v, int W, int H, ChunkedTrack& track,
+               const WindowCull& cull, TrackPen& squares, const Pen& pen, const Brush& brush) {
+    DeviceContext* const dc = out.dc();
+    const bool solid = dc && pen && pen.style == PenStyle::Solid && pen.width <= 1 && brush && !brush.hollow &&
+                       pen.color == brush.color;
+    const std::size_t n = track.lon.size();
+    std::size_t nextStart = 0;  // into track.starts
+    bool previousKnown = false;  // the pixel of the point before is in px, py
+    int px = 0, py = 0;
+    for (std::size_t k = 0; k < track.chunks.size(); ++k) {
+        if (ChunkOutside(track.chunks[k], cull)) {
             previousKnown = false;
             continue;
         }
-        const std::size_t begin = k * kChunk;
-        const std::size_t end = std::min(n, begin + kChunk);
-        const std::size_t m = end - begin;
-        // As GeoToScreen computes them, the scaled part kept.
-        if (!track.chunks[k].scaled) {
-            for (std::size_t j = begin; j < end; ++j) {
-                scaledX[j] = ((lon[j] - westLon) / degX) * zoom;
-                scaledY[j] = ((northLat - lat[j]) / degY) * zoom;
+        ScaleChunk(track, g, v, k);
+        const std::size_t end = std::min<std::size_t>(n, (k + 1) * ChunkedTrack::kChunkPoints);
+        for (std::size_t j = k * ChunkedTrack::kChunkPoints; j < end; ++j) {
+            while (nextStart < track.starts.size() && track.starts[nextStart] < j) ++nextStart;
+            const bool joined = j > 0 && !(nextStart < track.starts.size() && track.starts[nextStart] == j);
+            if (joined && !previousKnown) {
+                const ScreenPos p = GeoToScreen(g, v, track.lon[j - 1], track.lat[j - 1]);
+                px = Trunc(p.x), py = Trunc(p.y);
             }
-            track.chunks[k].scaled = true;
-        }
-        for (std::size_t j = 0; j < m; ++j) {
-            sx[j] = scaledX[begin + j] + originX;
-            sy[j] = scaledY[begin + j] + originY;
-        }
-        TrackPixels(sx, sy, m, W, H, ix + 1, iy + 1, inside);
-        std::fill(joined, joined + m, std::uint8_t{1});
-        if (begin == 0) joined[0] = 0;
-        while (nextStart < track.starts.size() && track.starts[nextStart] < end) {
-            if (track.starts[nextStart] >= begin) joined[track.starts[nextStart] - begin] = 0;
-            ++nextStart;
-        }
-        if (!previousKnown && begin > 0) {
-            const ScreenPos ps = GeoToScreen(g, v, lon[previous], lat[previous]);
-            ix[0] = Trunc(ps.x);
-            iy[0] = Trunc(ps.y);
-        }
-        // A line to a point inside the window is never wholly outside it;
-        // one that starts on the pixel it ends on draws nothing.
-        for (std::size_t j = 0; j < m; ++j) {
-            draws[j] = inside[j] & joined[j] & (((ix[j] ^ ix[j + 1]) | (iy[j] ^ iy[j + 1])) != 0);
-        }
-        std::size_t lineCount = 0;
-        for (std::size_t j = 0; j < m; ++j) {
-            lineAt[lineCount] = static_cast<std::uint8_t>(j);
-            lineCount += draws[j];
-        }
-        const std::size_t squareCount = ThinnedSquares(sx, sy, inside, m, squareX, squareY, squareAt);
-        // Sent in the order of the points, a point's square before its line.
-        auto send = [&](auto&& square, auto&& line) {
-            std::size_t l = 0;
-            for (std::size_t q = 0; q < squareCount; ++q) {
-                const std::size_t j = squareAt[q];
-                for (; l < lineCount && lineAt[l] < j; ++l) line(lineAt[l]);
-                square(Rect{Trunc(sx[j] - kTrackSquareHalf), Trunc(sy[j] - kTrackSquareHalf),
-                            Trunc(sx[j] + kTrackSquareHalf), Trunc(sy[j] + kTrackSquareHalf)});
+            const ScreenPos s{track.scaledX[j] + v.originX, track.scaledY[j] + v.originY};
+            const int x = Trunc(s.x), y = Trunc(s.y);
+            if (StrictlyInside(s, W, H)) {
+                if (std::fabs(s.x - squares.squareX) > kSquareThinning || std::fabs(s.y - squares.squareY) > kSquareThinning) {
+                    squares = {s.x, s.y};
+                    const Rect r{Trunc(s.x - kTrackSquareHalf), Trunc(s.y - kTrackSquareHalf),
+                                 Trunc(s.x + kTrackSquareHalf), Trunc(s.y + kTrackSquareHalf)};
+                    if (solid) FillRect(dc, r, brush); else out.Rectangle(r.left, r.top, r.right, r.bottom);
+                }
+                // A line to a point inside the window is never wholly outside it.
+                if (joined) out.Segment(px, py, x, y);
             }
-            for (; l < lineCount; ++l) line(lineAt[l]);
-        };
-        // The context and the brush are checked here, once a chunk, so that
-        // the inlined calls know them for every point.
-        if (solid && dc && trackBrush) {
-            // Straight to the context: squares lie at points inside, and a
-            // line to a point inside is never wholly outside. MoveToEx before
-            // every line costs nothing once inlined: LineTo reads back the
-            // position it has just been given.
-            send([&](const Rect& r) { FillRect(dc, r, trackBrush); },
-                 [&](std::size_t j) {
-                     MoveToEx(dc, ix[j], iy[j]);
-                     LineTo(dc, ix[j + 1], iy[j + 1]);
-                 });
-        } else {
-            send([&](const Rect& r) { out.Rectangle(r.left, r.top, r.right, r.bottom); },
-                 [&](std::size_t j) { out.Segment(ix[j], iy[j], ix[j + 1], iy[j + 1]); });
+            px = x, py = y;
+            previousKnown = true;
         }
-        ix[0] = ix[m];
-        iy[0] = iy[m];
-        previous = end - 1;
-        previousKnown = true;
     }
-    squares.squareX = squareX;
-    squares.squareY = squareY;
 }
 
 // The bounding box of elements begin .. end - 1, whose coordinates

@@ -14,8 +14,8 @@
 #include "core/platform/platform.h"
 #include "core/records.h"
 #include "geo/elapsed_time.h"
+#include "resources/dialog_ids.h"
 
-constexpr int kAltitudeProfileTemplateId = 131;
 inline constexpr std::u16string_view kAltitudeProfileTitle = u"수평거리(2D)기준";
 
 // Which earlier track the next tap draws. Reset on closing the dialog.

@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "core/platform/platform.h"
+#include "resources/dialog_ids.h"
 
-inline constexpr int kListPageTemplateId = 130;
-inline constexpr int kListPageListId = 1021;
 
 struct ListPage {
     std::u16string_view title;                           // painted at (1, 5): the template has no caption

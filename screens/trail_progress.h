@@ -32,9 +32,6 @@ struct TrailSpan {
 // member ends it.
 TrailSpan FindTrail(const PointerStore<TrailPoint>& store, std::uint32_t trailNumber, double fixLon, double fixLat);
 
-constexpr int kTrailGraphicTemplateId = 132;
-constexpr int kZoomInButtonId = 1006;
-constexpr int kZoomOutButtonId = 1007;
 constexpr double kGraphicZoomIn = 1.2;
 constexpr double kGraphicZoomOut = 0.8333333333333334;  // the double nearest 5/6
 constexpr std::size_t kTrailNameUnits32 = 32;           // UTF-16 units of a vertex name

@@ -6,6 +6,7 @@ packages=(
   clang libclang-rt-14-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libexpat1-dev
+  libgdal-dev gdal-bin
   qt6-base-dev qt6-multimedia-dev qt6-image-formats-plugins libqt6svg6 qt6-translations-l10n
   fonts-nanum xvfb xauth xdotool
   gpsd gpsd-clients socat

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <optional>
 
-#include "map/maker/gpx_track.h"
+#include "gpx/gpx_track.h"
 
 namespace {
 

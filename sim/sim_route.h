@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "map/maker/gpx.h"  // ParseIsoTime
+#include "gpx/gpx.h"  // ParseIsoTime
 
 struct RoutePoint {
     double lon = 0;             // degrees, east positive

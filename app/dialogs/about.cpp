@@ -13,7 +13,7 @@ bool AboutDialogProc(AppState&, WindowHandle dialog, const Message& message) {
 }
 
 void AboutCommand(AppState& app, WindowHandle window) {
-    DialogBox(109, window, [&app](WindowHandle dialog, const Message& message) {
+    DialogBox(kAboutDialog, window, [&app](WindowHandle dialog, const Message& message) {
         return AboutDialogProc(app, dialog, message);
     });
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "app/app_state.h"
+#include "resources/dialog_ids.h"
 
 // settings.cpp — 40011 "환경설정": dialog 107, over the context of
 // app/dialogs/settings.h (the program's own, or a test's).

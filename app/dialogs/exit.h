@@ -13,10 +13,8 @@
 
 #include "core/platform/platform.h"
 #include "gps/recording.h"
+#include "resources/dialog_ids.h"
 
-inline constexpr int kExitDialog = 128;
-inline constexpr int kSaveAndExitButton = 1018;
-inline constexpr int kDeleteAndExitButton = 3;
 inline constexpr std::u16string_view kDeleteQuestion = u"정말 삭제후 종료할까요?";
 inline constexpr std::u16string_view kUnwrittenLinesQuestion =
     u"저장카드에 아직 쓰지 못한 기록이 있습니다.\n저장카드를 확인한 뒤 다시 시도할까요?\n(아니요: 쓰지 못한 기록은 버려집니다)";

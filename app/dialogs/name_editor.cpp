@@ -2,6 +2,7 @@
 
 #include "app/dialogs/dialogs.h"
 #include "app/dialogs/naming.h"
+#include "core/captions.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ int ApplyNameEntry(NameEditorState& state, NameStore& names, std::u16string_view
 }
 
 void RunNameEditor(WindowHandle owner, NameStore& names, NameEditorState& state, const std::filesystem::path& path) {
-    const int result = DialogBox(108, owner, [&](WindowHandle dialog, const Message& message) {
+    const int result = DialogBox(kNameDialog, owner, [&](WindowHandle dialog, const Message& message) {
         if (message.kind == MessageKind::InitDialog) {
             SHInitDialog(dialog);
             SetDlgItemText(dialog, kIdOk, kEditorApplyText);
@@ -73,7 +74,7 @@ void RunNameEditor(WindowHandle owner, NameStore& names, NameEditorState& state,
         // Nothing is lost: the names stay in memory and the next close of the
         // editor tries again.
         state.changed = true;
-        MessageBox(owner, kNameFileWriteErrorText, "에러");
+        MessageBox(owner, kNameFileWriteErrorText, kCaptionError);
     }
 }
 

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kListFirst = 1025;  // "(지우기)", "( P xx )", then preset names 0..12
 constexpr int kPresetsInFirstList = 2;
 
 // The entry number of the preset name at `index` of `listBox`, or -1.
@@ -16,7 +15,7 @@ int PresetEntry(int listBox, int index) {
     if (index < 0) return -1;
     for (const NameGroup& group : kNameGroups) {
         if (group.listBox != listBox) continue;
-        const int k = listBox == kListFirst ? index - kPresetsInFirstList : index;
+        const int k = listBox == kNameList1 ? index - kPresetsInFirstList : index;
         if (k < 0 || k >= static_cast<int>(group.count)) return -1;
         return static_cast<int>(group.first) + k;
     }
@@ -30,8 +29,8 @@ std::u16string AutoName(std::int32_t counter) {
 }
 
 void FillLists(WindowHandle dialog, const NameStore& names) {
-    ListAddString(dialog, kListFirst, kClearEntry);
-    ListAddString(dialog, kListFirst, kAutoNameEntry);
+    ListAddString(dialog, kNameList1, kClearEntry);
+    ListAddString(dialog, kNameList1, kAutoNameEntry);
     for (const NameGroup& group : kNameGroups) {
         for (std::uint32_t i = 0; i < group.count; ++i) {
             ListAddString(dialog, group.listBox, NameEntry(names, group.first + i));
@@ -61,12 +60,12 @@ void ShowName(WindowHandle dialog, std::u16string_view name) {
 
 std::u16string ComposeName(const NameStore& names, int listBox, int index, std::u16string_view nameText,
                            std::u16string_view editText, std::int32_t autoCounter) {
-    if (listBox == kListFirst) {
+    if (listBox == kNameList1) {
         if (index == 0) return {};
         if (index == 1) return AutoName(autoCounter);
     }
     const int entry = PresetEntry(listBox, index);
-    std::u16string name(listBox == kListFirst ? nameText : editText);
+    std::u16string name(listBox == kNameList1 ? nameText : editText);
     if (entry >= 0) name += NameEntry(names, static_cast<std::size_t>(entry));
     return name;
 }
@@ -85,7 +84,7 @@ std::string PointNameBytes(std::u16string_view editText) {
 }
 
 bool RunNamingDialog(WindowHandle owner, const NameStore& names, NamingState& state, std::string& nameBytes) {
-    const int result = DialogBox(108, owner, [&](WindowHandle dialog, const Message& message) {
+    const int result = DialogBox(kNameDialog, owner, [&](WindowHandle dialog, const Message& message) {
         if (message.kind == MessageKind::InitDialog) {
             SHInitDialog(dialog);
             state.autoCounter.fetch_add(1);

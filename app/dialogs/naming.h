@@ -14,8 +14,8 @@
 
 #include "app/name_store.h"
 #include "core/platform/platform.h"
+#include "resources/dialog_ids.h"
 
-constexpr int kNameEdit = 1002;
 constexpr std::size_t kPointNameChars = 63;  // UTF-16 units of the edit text taken on OK
 constexpr std::size_t kPointNameBytes = 63;  // CP949 bytes of a Waypoint's name
 inline constexpr std::u16string_view kClearEntry = u"(지우기)";

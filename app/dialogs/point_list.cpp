@@ -59,7 +59,7 @@ std::int32_t PointElapsedSeconds(const Waypoint& point, const HikeStart& start, 
 }
 
 void RunPointListDialog(WindowHandle owner, PointerStore<Waypoint>& points, const HikeStart& start, HikeClock& clock) {
-    DialogBox(129, owner, [&](WindowHandle dialog, const Message& message) {
+    DialogBox(kPointListDialog, owner, [&](WindowHandle dialog, const Message& message) {
         if (message.kind == MessageKind::InitDialog) {
             SHInitDialog(dialog);
             // The lines are made under the store's lock and shown after it:

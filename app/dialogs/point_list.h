@@ -10,8 +10,7 @@
 #include "core/platform/platform.h"
 #include "core/records.h"
 #include "geo/elapsed_time.h"
-
-constexpr int kPointList = 1019;
+#include "resources/dialog_ids.h"
 
 // The CP949 line of one point: the first five characters of `timeText`,
 // then "(%02d:%02d) %s" of the elapsed hours, the remaining minutes and the

@@ -8,19 +8,9 @@
 #include "core/device_path.h"
 #include "gps/settings_choices.h"
 #include "gps/settings_file.h"
+#include "resources/dialog_ids.h"
 
 namespace {
-
-constexpr int kPortList = 1003;
-constexpr int kSpeedList = 1004;
-constexpr int kAutoMoveBox = 3017;
-constexpr int kArrowKeysBox = 3018;
-constexpr int kPastPointsBox = 3022;
-constexpr int kTrailsBox = 3021;
-constexpr int kApproachSoundBox = 3023;
-constexpr int kTrackIntervalList = 3019;
-constexpr int kPastTrackIntervalList = 3020;
-constexpr int kFolderList = 1005;
 
 constexpr std::u16string_view kNoFolderChosenText = u"저장장소를 고르지 않아 루트(\\)에 저장합니다.";
 
@@ -156,7 +146,7 @@ bool SettingsDialogProc(SettingsDialogContext& context, WindowHandle dialog, con
 }
 
 int SettingsDialog(WindowHandle owner, SettingsDialogContext& context) {
-    return DialogBox(107, owner, [&context](WindowHandle dialog, const Message& message) {
+    return DialogBox(kSettingsDialog, owner, [&context](WindowHandle dialog, const Message& message) {
         return SettingsDialogProc(context, dialog, message);
     });
 }

@@ -1,15 +1,14 @@
 // Dialog 133 "등산로 설정/변경": the answers it gives and its buttons.
 #pragma once
 
+#include "resources/dialog_ids.h"
+
 enum class TrailDirection : int {
     Cancel = 0,   // "취소": the selection stays as it was
     Forward = 1,  // "순뱡향으로 설정": the trail as it is stored now
     Reverse = 2,  // "역방향으로 설정": the trail turned round
 };
 
-inline constexpr int kTrailDirectionDialog = 133;
-inline constexpr int kTrailForwardButton = 1026;
-inline constexpr int kTrailReverseButton = 3;
 
 // A dialog result as an answer; anything else (a dialog that could not be
 // shown) counts as a cancel.

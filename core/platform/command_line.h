@@ -13,18 +13,18 @@
 #include <string_view>
 #include <vector>
 
-struct OptionSpec {
+struct OptionRow {
     std::vector<std::string> names;  // one letter for a short name: {"o", "output"}
     std::string valueName;           // shown in the help; empty for an option without a value
     std::string help;                // Korean; further lines ('\n') go under the first
     bool hidden = false;             // accepted, not shown (the options Qt takes itself)
 };
 
-struct ProgramSpec {
+struct ProgramUsage {
     std::string name;     // "vorneka-record": the prefix of every refusal
     std::string version;  // the line --version prints
     std::string head;     // the usage lines and what the program does, before the options
-    std::vector<OptionSpec> options;
+    std::vector<OptionRow> options;
     std::string tail;     // after the options; may be empty
     // "-platform" is one option, as Qt's own are; no short options are
     // then taken together or with a value attached.
@@ -52,18 +52,23 @@ public:
     const std::vector<std::string>& Arguments() const { return arguments_; }
 
 private:
-    friend ParseOutcome ParseCommandLine(const ProgramSpec&, int, char**, ParsedCommandLine&);
+    friend ParseOutcome ParseCommandLine(const ProgramUsage&, int, char**, ParsedCommandLine&);
     std::map<std::string, std::vector<std::string>, std::less<>> values_;  // under each name of the option
     std::vector<std::string> arguments_;
 };
 
-// Reads `argv` by `spec`. `-h`, `--help` and `--version` are added to the
+// Reads `argv` by `usage`. `-h`, `--help` and `--version` are added to the
 // options; Help and Version are answered here, as is a wrong command line.
-ParseOutcome ParseCommandLine(const ProgramSpec& spec, int argc, char** argv, ParsedCommandLine& out);
+ParseOutcome ParseCommandLine(const ProgramUsage& usage, int argc, char** argv, ParsedCommandLine& out);
+
+// ParseCommandLine for a program's main: the status to exit with when the
+// command line ends the program here (0 after the help or the version,
+// kUsageStatus after a refusal), nothing when the program goes on.
+std::optional<int> ExitStatusOfCommandLine(const ProgramUsage& usage, int argc, char** argv, ParsedCommandLine& out);
 
 // The full help: head, one line (or more) per visible option, tail.
-std::string HelpText(const ProgramSpec& spec);
+std::string HelpText(const ProgramUsage& usage);
 
 // Writes "<program>: <message>" and where to find the help to standard
 // error, and returns kUsageStatus.
-int RefuseUsage(const ProgramSpec& spec, std::string_view message);
+int RefuseUsage(const ProgramUsage& usage, std::string_view message);

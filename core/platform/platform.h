@@ -32,7 +32,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -210,12 +209,19 @@ using DialogProc = std::function<bool(WindowHandle, const Message&)>;
 
 // ------------------------------------------------------- windows, paint
 
+// The handheld's client area, which the screens are laid out for, and the
+// height the window gives up for the soft-key bar below it.
+inline constexpr int kHandheldClientWidth = 240;   // px
+inline constexpr int kHandheldClientHeight = 268;  // px
+inline constexpr int kSoftKeyBarHeight = 26;       // px
+
 struct WindowShape {
     std::u16string className;
     std::u16string title;
     WindowProc proc;
-    int clientWidth = 240;   // default logical client size
-    int clientHeight = 294;  // before the window shortens itself above its menu bar
+    int clientWidth = kHandheldClientWidth;  // default logical client size
+    // before the window shortens itself above its menu bar
+    int clientHeight = kHandheldClientHeight + kSoftKeyBarHeight;
     std::u16string toolTip;  // shown where the pointer rests on the client area; empty: none
 };
 
@@ -356,13 +362,7 @@ inline void LineTo(DeviceContext* dc, int x, int y) {
 inline void FillRect(DeviceContext* dc, const Rect& rect, const Brush& brush) {
     if (!dc || !brush) return;
     Brush& kept = dc->batchBrush;
-    // id and colour side by side, compared at once: most fills of a paint
-    // come in runs with one brush.
-    std::uint64_t keptKey, brushKey;
-    static_assert(offsetof(Brush, color) == sizeof(Brush::id));
-    std::memcpy(&keptKey, &kept, sizeof keptKey);
-    std::memcpy(&brushKey, &brush, sizeof brushKey);
-    if (keptKey != brushKey || brush.hollow != kept.hollow) {
+    if (brush.id != kept.id || brush.color != kept.color || brush.hollow != kept.hollow) {
         if (dc->batchSize > 0) GdiFlush(dc);
         kept = brush;
     }
@@ -459,8 +459,6 @@ struct MenuBarShape {
     std::u16string rightText;   // the right soft key, sends `rightCommand`
     int rightCommand = 0;
 };
-// The height the window gives up for the soft-key bar below its client area.
-inline constexpr int kSoftKeyBarHeight = 26;  // px
 // Creates the soft-key bar. False when it cannot be made.
 bool CreateMenuBar(WindowHandle window, const MenuBarShape& shape);
 

@@ -86,8 +86,8 @@ struct ControlState {
 struct RecordingBackend::RecWindow : Window {
     WindowProc proc;
     DialogProc dialogProc;
-    int width = 240;
-    int height = 294;
+    int width = kHandheldClientWidth;
+    int height = kHandheldClientHeight + kSoftKeyBarHeight;
     bool invalid = false;
     bool erase = false;
     int invalidations = 0;
@@ -515,8 +515,8 @@ void RecordingBackend::SHInitDialog(WindowHandle dialog) {
         w->width = main_->width;
         w->height = main_->height;
     } else {
-        w->width = 240;
-        w->height = 268;
+        w->width = kHandheldClientWidth;
+        w->height = kHandheldClientHeight;
     }
 }
 

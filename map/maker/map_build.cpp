@@ -81,17 +81,17 @@ MapBuildResult BuildMapContent(const MapBuildInput& in) {
     for (const CsvMark& m : in.marks) addMark(m.name, m.lon, m.lat);
 
     int outsideVertices = 0;
-    for (const GpxData& gpx : in.gpx) {
+    for (const TrailSourceFile& gpx : in.trailFiles) {
         if (in.waypointMarks)
-            for (const GpxPoint& w : gpx.waypoints) {
+            for (const SourcePoint& w : gpx.waypoints) {
                 if (w.name.empty()) continue;
                 addMark(w.name, w.lon, w.lat);
             }
-        for (const GpxPath& path : gpx.paths) {
+        for (const SourcePath& path : gpx.paths) {
             if (path.points.empty()) continue;
-            if (path.kind == GpxPathKind::Track ? !in.useTracks : !in.useRoutes) continue;
+            if (path.kind == SourcePathKind::Track ? !in.useTracks : !in.useRoutes) continue;
             const std::uint32_t number = ++result.trailCount;
-            for (const GpxPoint& p : path.points) {
+            for (const SourcePoint& p : path.points) {
                 MapTrailVertex v;
                 v.lon = p.lon;
                 v.lat = p.lat;

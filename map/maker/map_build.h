@@ -9,15 +9,31 @@
 #include <vector>
 
 #include "map/maker/calibration.h"
-#include "map/maker/gpx.h"
 #include "map/maker/map_writer.h"
 #include "map/maker/mark_csv.h"
+
+// What a GPX file gives the map, as the tool hands it over (the map knows
+// nothing of GPX itself): tracks and routes in file order, and waypoints.
+struct SourcePoint {
+    double lon = 0, lat = 0;  // degrees
+    std::string name;         // UTF-8, empty for an unnamed point
+};
+enum class SourcePathKind : std::uint8_t { Track, Route };
+struct SourcePath {
+    SourcePathKind kind = SourcePathKind::Track;
+    std::string name;                 // UTF-8
+    std::vector<SourcePoint> points;  // in path order
+};
+struct TrailSourceFile {
+    std::vector<SourcePath> paths;
+    std::vector<SourcePoint> waypoints;
+};
 
 struct MapBuildInput {
     std::int32_t imageWidth = 0, imageHeight = 0;   // px of the picture
     std::vector<CalibrationPoint> calibration;      // two or more; the widest pair is kept
     std::vector<CsvMark> marks;                     // UTF-8 names
-    std::vector<GpxData> gpx;                       // trails come from these, in order
+    std::vector<TrailSourceFile> trailFiles;        // trails come from these, in order
     bool useTracks = true;                          // tracks become trails
     bool useRoutes = true;                          // routes become trails
     bool waypointMarks = true;                      // named GPX waypoints become marks too

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "core/cp949.h"
+#include "core/import_text.h"
 #include "core/text.h"
 #include "core/utf8.h"
-#include "map/maker/import_text.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <string_view>
 
+#include "core/import_text.h"
 #include "core/text.h"
-#include "map/maker/import_text.h"
 
 namespace {
 
@@ -75,6 +75,8 @@ OziResult ParseOziMap(std::span<const std::uint8_t> bytes) {
         const std::vector<std::string_view> f = SplitCommas(line);
         if (StartsWith(line, "Map Projection")) {
             if (f.size() > 1) cal.projection = std::string(f[1]);
+        } else if (StartsWith(line, "Projection Setup")) {
+            cal.projectionSetup.assign(f.begin() + 1, f.end());
         } else if (StartsWith(line, "Point") && f.size() >= 2 && f[1] == "xy") {
             if (f.size() < 12) return Failed(lineNo, "기준점 줄의 항목이 모자랍니다.");
             if (f[2].empty() && f[3].empty()) continue;  // an unused slot
@@ -83,8 +85,18 @@ OziResult ParseOziMap(std::span<const std::uint8_t> bytes) {
             if (!ReadPixel(f[2], p.pixelX) || !ReadPixel(f[3], p.pixelY))
                 return Failed(lineNo, "기준점의 픽셀 좌표를 읽을 수 없습니다.");
             if (f[6].empty() && f[9].empty()) {
-                cal.warnings.push_back(LineLabel(lineNo) + ": " + p.label +
-                                       "은 격자좌표(UTM)로만 주어져 쓰지 않습니다.");
+                OziGridPoint g;
+                const std::optional<double> e = f.size() > 15 ? ParseStrictDouble(f[14]) : std::nullopt;
+                const std::optional<double> n = f.size() > 15 ? ParseStrictDouble(f[15]) : std::nullopt;
+                if (!e || !n) {
+                    cal.warnings.push_back(LineLabel(lineNo) + ": " + p.label + "에 경위도도 격자좌표도 없어 쓰지 않습니다.");
+                    continue;
+                }
+                g.pixelX = p.pixelX, g.pixelY = p.pixelY, g.easting = *e, g.northing = *n;
+                g.zone = std::string(f[13]);
+                g.south = f.size() > 16 && !f[16].empty() && (f[16][0] == 'S' || f[16][0] == 's');
+                g.label = p.label;
+                cal.gridPoints.push_back(std::move(g));
                 continue;
             }
             if (!ReadAngle(f[6], f[7], f[8], 'S', 90.0, p.lat))
@@ -113,13 +125,14 @@ OziResult ParseOziMap(std::span<const std::uint8_t> bytes) {
         } else if (StartsWith(line, "IWH,") && f.size() >= 4) {
             const std::optional<int> w = ParseStrictInt(f[2]);
             const std::optional<int> h = ParseStrictInt(f[3]);
-            if (!w || !h || *w <= 0 || *h <= 0) return Failed(lineNo, "그림 크기를 읽을 수 없습니다.");
+            // "0,0" is written by makers that leave the size to the picture itself.
+            if (!w || !h || *w < 0 || *h < 0 || (*w == 0) != (*h == 0)) return Failed(lineNo, "그림 크기를 읽을 수 없습니다.");
             cal.imageWidth = *w;
             cal.imageHeight = *h;
         }
     }
 
-    if (cal.points.size() < 2) {
+    if (cal.points.size() + cal.gridPoints.size() < 2) {
         std::vector<CalibrationPoint> usable;
         for (const auto& [n, c] : corners)
             if (cornerHasPixel[n] && cornerHasPosition[n]) usable.push_back(c);
@@ -128,12 +141,8 @@ OziResult ParseOziMap(std::span<const std::uint8_t> bytes) {
             cal.points = std::move(usable);
         }
     }
-    if (cal.points.size() < 2) return Failed(0, "쓸 수 있는 경위도 기준점이 두 개 이상 있어야 합니다.");
-    if (!cal.projection.empty() && cal.projection != "Latitude/Longitude")
-        cal.warnings.push_back("투영법이 \"" + cal.projection +
-                               "\"입니다: 경위도에 비례하는 지도로 맞추므로 넓은 지도에서는 어긋날 수 있습니다.");
-    if (!cal.datum.empty() && cal.datum.substr(0, 3) != "WGS")
-        cal.warnings.push_back("측지계가 \"" + cal.datum + "\"입니다: GPS 위치(WGS 84)와 어긋날 수 있습니다.");
+    if (cal.points.size() + cal.gridPoints.size() < 2)
+        return Failed(0, "쓸 수 있는 기준점이 두 개 이상 있어야 합니다.");
     result.ok = true;
     return result;
 }

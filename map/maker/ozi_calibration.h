@@ -16,9 +16,10 @@
 //   IWH,Map Image Width/Height,1200,900
 //
 // A point line gives the pixel (fields 3, 4), then latitude degrees,
-// minutes and N/S (7-9) and longitude degrees, minutes and E/W (10-12).
-// Points given only in grid (UTM) coordinates cannot be used without the
-// projection and are skipped with a warning.
+// minutes and N/S (7-9) and longitude degrees, minutes and E/W (10-12),
+// then "grid", zone, easting, northing and N/S (13-17). Points given only
+// in grid coordinates are kept apart: they need the projection, which the
+// map maker's datum and projection support turns into positions.
 #pragma once
 
 #include <cstdint>
@@ -35,11 +36,22 @@ struct CalibrationPoint {
     std::string label;        // where it came from, e.g. "Point03", for messages
 };
 
+// A point given in the map's grid (projected) coordinates.
+struct OziGridPoint {
+    std::int32_t pixelX = 0, pixelY = 0;  // bitmap px
+    double easting = 0, northing = 0;     // metres in the map's projection
+    std::string zone;                     // as written, e.g. "52"; empty for most projections
+    bool south = false;                   // the hemisphere field is S
+    std::string label;
+};
+
 struct OziCalibration {
     std::string imageFile;   // the image path as written in the file (bytes as stored)
     std::string datum;       // e.g. "WGS 84"
     std::string projection;  // e.g. "Latitude/Longitude"
-    std::vector<CalibrationPoint> points;  // the usable points, in file order
+    std::vector<CalibrationPoint> points;  // the points in degrees (of `datum`), in file order
+    std::vector<OziGridPoint> gridPoints;  // the points given only in grid coordinates
+    std::vector<std::string> projectionSetup;  // the fields after "Projection Setup", as written
     std::int32_t imageWidth = 0, imageHeight = 0;  // px from the IWH line, 0 when absent
     std::vector<std::string> warnings;     // UTF-8, one per skipped or doubtful item
 };

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "gpx/gpx.h"
 #include "map/georef.h"
-#include "map/maker/gpx.h"
 #include "map/map_file.h"
 #include "tests/e2e/process_rig.h"
 

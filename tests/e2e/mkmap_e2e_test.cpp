@@ -7,6 +7,8 @@
 #include <QColor>
 #include <QImage>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -122,6 +124,105 @@ TEST(MapMaker, DemoInputsMakeTheDemoMapAndInfoDescribesIt) {
         EXPECT_NE(run.out.find(part), std::string::npos) << part << "\n" << run.out;
 }
 
+MapFileHeader MapHeader(const fs::path& bex) {
+    const std::string bytes = FileText(bex);
+    MapFile file;
+    const std::span<const std::uint8_t> span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    EXPECT_EQ(ParseMapFile(span, true, file), MapFileResult::Loaded) << bex;
+    return file.header;
+}
+
+// Georeferenced inputs made with GDAL's own tools: a GeoTIFF in a Korean
+// grid, points in that grid, the limit held before warping.
+TEST(MapMaker, GeoreferencedPicturesAreWarpedOntoTheMapGrid) {
+    if (std::system("command -v gdal_translate >/dev/null 2>&1") != 0) GTEST_SKIP() << "GDAL's tools are not installed";
+    const fs::path dir = FreshFolder("mkmap-warp");
+    ASSERT_TRUE(Picture().save(QString::fromStdString((dir / "scan.png").string()), "PNG"));
+    // 40 x 30 pixels of 50 m in Korea 2000 Central Belt.
+    const std::string translate = "cd '" + dir.string() +
+                                  "' && gdal_translate -q -of GTiff -a_srs EPSG:5186 -a_ullr 190000 560000 192000 558500 "
+                                  "scan.png sheet.tif && gdal_translate -q -outsize 400 300 sheet.tif big.tif";
+    ASSERT_EQ(std::system(translate.c_str()), 0);
+
+    ProgramRun run = RunTool(dir, "mkmap", "--raster sheet.tif -o sheet.bex");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("EPSG:5186"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("최대 오차 0.0"), std::string::npos) << run.out;
+    const MapFileHeader h = MapHeader(dir / "sheet.bex");
+    const QImage map = MapPicture(dir / "sheet.bex");
+    // The grid's two corners are the reference points.
+    EXPECT_EQ(h.ref1PixelX, 0);
+    EXPECT_EQ(h.ref1PixelY, 0);
+    EXPECT_EQ(h.ref2PixelX, map.width() - 1);
+    EXPECT_EQ(h.ref2PixelY, map.height() - 1);
+    EXPECT_NEAR(map.width() * map.height(), 40 * 30, 120);
+    run = RunTool(dir, "mkmap", "--info sheet.bex --raster sheet.tif");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("sheet.tif (EPSG:5186)에 대한 최대 오차: 0.0"), std::string::npos) << run.out;
+
+    // The same sheet by three points in the grid: warped, residuals said.
+    run = RunTool(dir, "mkmap",
+                  "--image scan.png --crs EPSG:5186 --ref1 0,0,190025,559975 --ref2 39,29,191975,558525 "
+                  "--ref3 39,0,191975,559975 -o points.bex");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find("기준점 3: 0.0"), std::string::npos) << run.out;
+    EXPECT_EQ(MapPicture(dir / "points.bex").size(), map.size());
+
+    // 30 times the pixels each way would pass the map limit: refused before
+    // warping, with the largest scale that fits.
+    run = RunTool(dir, "mkmap", "--raster big.tif --scale 30 -o big.bex");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("최대 10000만 픽셀"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("--scale 28."), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "big.bex"));
+}
+
+// A calibration file never makes the maker read a picture away from it,
+// nor a picture whose header claims more than the map limit.
+TEST(MapMaker, CalibrationPicturesAreLookedForBesideTheMapOnly) {
+    const fs::path dir = FreshFolder("mkmap-ozi-paths");
+    fs::create_directories(dir / "maps");
+    fs::create_directories(dir / "private");
+    ASSERT_TRUE(Picture().save(QString::fromStdString((dir / "private" / "secret.png").string()), "PNG"));
+    ASSERT_TRUE(Picture().scaled(20, 15).save(QString::fromStdString((dir / "maps" / "scan.png").string()), "PNG"));
+    auto calibration = [](const std::string& picture, const char* datum = "WGS 84") {
+        return "OziExplorer Map Data File Version 2.2\nx\n" + picture + "\n1 ,Map Code,\n" + datum +
+               ",WGS 84,0,0,WGS 84\nPoint01,xy,0,0,in, deg,37,36,N,127,0,E, grid\n"
+               "Point02,xy,19,14,in, deg,37,35.82,N,127,0.24,E, grid\nIWH,Map Image Width/Height,0,0\n";
+    };
+    std::ofstream(dir / "maps" / "up.map") << calibration("..\\private\\secret.png");
+    std::ofstream(dir / "maps" / "absolute.map") << calibration((dir / "private" / "scan.png").string());
+    std::ofstream(dir / "maps" / "datum.map") << calibration("scan.png", "Bessel Somewhere");
+    std::ofstream(dir / "maps" / "tokyo.map") << calibration("scan.png", "Tokyo");
+    // A BMP header claiming 20,000 x 10,000 pixels in a file of 54 bytes.
+    std::vector<std::uint8_t> bomb(54, 0);
+    bomb[0] = 'B', bomb[1] = 'M';
+    StoreLe32(&bomb[10], 54), StoreLe32(&bomb[14], 40), StoreLe32(&bomb[18], 20000), StoreLe32(&bomb[22], 10000);
+    bomb[26] = 1, bomb[28] = 24;
+    std::ofstream(dir / "bomb.bmp", std::ios::binary).write(reinterpret_cast<const char*>(bomb.data()), 54);
+
+    ProgramRun run = RunTool(dir, "mkmap", "--ozi maps/up.map -o x.bex");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("보정 파일 옆에서 찾을 수 없습니다"), std::string::npos) << run.err;
+    // The absolute path names a file that is not there; the one beside is taken.
+    run = RunTool(dir, "mkmap", "--ozi maps/absolute.map -o abs.bex");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(MapPicture(dir / "abs.bex").size(), QSize(20, 15));
+    run = RunTool(dir, "mkmap", "--ozi maps/datum.map -o x.bex");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("\"Bessel Somewhere\""), std::string::npos) << run.err;
+    // The Tokyo datum moves the points some hundreds of metres in Korea.
+    run = RunTool(dir, "mkmap", "--ozi maps/tokyo.map -o tokyo.bex");
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MapFileHeader tokyo = MapHeader(dir / "tokyo.bex");
+    EXPECT_GT(std::hypot(tokyo.ref1Lon - 127.0, tokyo.ref1Lat - 37.6), 0.002);
+    EXPECT_LT(std::hypot(tokyo.ref1Lon - 127.0, tokyo.ref1Lat - 37.6), 0.01);
+    run = RunTool(dir, "mkmap", "--image bomb.bmp " + std::string(kRefs) + " -o x.bex");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("20000 x 10000 픽셀로 너무 큽니다 (최대 10000만 픽셀)"), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir / "x.bex"));
+}
+
 TEST(MapMaker, RefusalsSayWhatIsWrong) {
     const fs::path dir = FreshFolder("mkmap-refusals");
     ASSERT_TRUE(Picture().save(QString::fromStdString((dir / "scan.png").string()), "PNG"));
@@ -163,6 +264,11 @@ TEST(MapMaker, RefusalsSayWhatIsWrong) {
         {"malformed reference", "--image scan.png --ref1 0,0,127 --ref2 40,30,127.004,37.597 -o x.bex", 2, "X,Y"},
         {"one reference only", "--image scan.png --ref1 0,0,127.0,37.6 -o x.bex", 2, "기준점"},
         {"both calibrations", good + " --ozi other-size.map -o x.bex", 2, "함께"},
+        {"a system without points", "--image scan.png --crs EPSG:5186 -o x.bex", 2, "--crs"},
+        {"a point skipped", "--image scan.png --ref1 0,0,127,37.6 --ref3 4,4,127.1,37.5 -o x.bex", 2, "--ref3 앞의"},
+        {"unknown system", "--image scan.png --crs EPSG:999999 --ref1 0,0,1,1 --ref2 5,5,9,9 -o x.bex", 1,
+         "EPSG:999999"},
+        {"raster without georeference", "--raster scan.png -o x.bex", 1, "지오레퍼런스"},
         {"missing picture", "--image none.png " + std::string(kRefs) + " -o x.bex", 1, "none.png"},
         {"not a picture", "--image bad.csv " + std::string(kRefs) + " -o x.bex", 1, "그림을 읽을 수 없습니다"},
         {"references share a column", "--image scan.png --ref1 5,0,127.0,37.6 --ref2 5,30,127.004,37.597 -o x.bex",

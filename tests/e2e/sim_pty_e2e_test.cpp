@@ -1,4 +1,4 @@
-// The simulator's pseudo-terminal when nobody reads it: it must end by
+// The simulator when nobody reads its port or output: it must end by
 // itself once its drain time-out has passed without a byte taken.
 #include <gtest/gtest.h>
 
@@ -32,6 +32,16 @@ TEST(SimPty, EndsWhenNothingReadsThePort) {
     EXPECT_NE(done.err.find("읽는 쪽이 없어"), std::string::npos) << done.err;
     EXPECT_LT(took, std::chrono::seconds(30));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir.path / "COM1:")));  // link removed
+}
+
+// A reader that closes its end (a pipe into head): the simulator ends at
+// once and says so, without a time-out it never waited for.
+TEST(SimPty, EndsAtOnceWhenThePipeIsClosed) {
+    ScratchDir dir;
+    const ProgramRun done = RunProcess(
+        {"/bin/sh", "-c", "'" + BuiltTool("sim") + "' --fast --walk 126.95,37.55 | head -c 100 > /dev/null"}, dir.path);
+    EXPECT_NE(done.err.find("읽는 쪽이 없어 (닫혔음)"), std::string::npos) << done.err;
+    EXPECT_EQ(done.err.find("초 동안"), std::string::npos) << done.err;
 }
 
 }  // namespace

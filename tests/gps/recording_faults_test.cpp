@@ -322,6 +322,9 @@ TEST(Backups, APlantedLinkIsNeverWrittenThrough) {
     EXPECT_TRUE(fs::is_symlink(rig.root.path / "Bex10A-200903122135-2.bxt"));
     ASSERT_FALSE(MessagesOnceShown(rig, "Bex10A-200903122135-2.bxt").empty());
     EXPECT_NE(rig.Messages().back().text.find("Bex10A-200903122135-2.bxt"), std::string::npos);
+    // Told as it is: the card is neither full nor gone.
+    EXPECT_NE(rig.Messages().back().text.find("같은 이름의 다른 화일"), std::string::npos);
+    EXPECT_EQ(rig.Messages().back().text.find("가득"), std::string::npos);
     DeleteHikeFiles(rig.recorder);
     EXPECT_EQ(FileText(target), "precious\n");
     EXPECT_TRUE(fs::is_symlink(rig.root.path / "Bex10A-200903122135-2.bxt"));

@@ -5,9 +5,9 @@
 #include "core/text.h"
 #include "gps/line_assembler.h"
 #include "gps/nmea.h"
+#include "gpx/gpx_track.h"
 #include "sim/nmea_synth.h"
 #include "sim/sim_route.h"
-#include "map/maker/gpx_track.h"
 
 namespace {
 

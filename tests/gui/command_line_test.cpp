@@ -8,19 +8,19 @@
 
 namespace {
 
-ProgramSpec ToolSpec(bool singleDash = false) {
-    ProgramSpec spec;
-    spec.name = "tool";
-    spec.version = "tool 9.9";
-    spec.head = "사용법: tool [옵션] 파일...\n";
-    spec.options = {
+ProgramUsage ToolSpec(bool singleDash = false) {
+    ProgramUsage usage;
+    usage.name = "tool";
+    usage.version = "tool 9.9";
+    usage.head = "사용법: tool [옵션] 파일...\n";
+    usage.options = {
         {{"o", "output"}, "파일", "출력 파일"},
         {{"f", "fast"}, "", "빨리"},
         {{"gpx"}, "파일", "여러 번"},
         {{"platform"}, "VALUE", "", true},
     };
-    spec.singleDashLongOptions = singleDash;
-    return spec;
+    usage.singleDashLongOptions = singleDash;
+    return usage;
 }
 
 struct Parse {
@@ -30,14 +30,14 @@ struct Parse {
 };
 
 // Parses `args` with standard output and error caught.
-Parse ParseArgs(const ProgramSpec& spec, std::vector<std::string> args) {
+Parse ParseArgs(const ProgramUsage& usage, std::vector<std::string> args) {
     args.insert(args.begin(), "tool");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     Parse p;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    p.outcome = ParseCommandLine(spec, static_cast<int>(argv.size()), argv.data(), p.line);
+    p.outcome = ParseCommandLine(usage, static_cast<int>(argv.size()), argv.data(), p.line);
     p.out = testing::internal::GetCapturedStdout();
     p.err = testing::internal::GetCapturedStderr();
     return p;

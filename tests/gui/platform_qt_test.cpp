@@ -218,6 +218,7 @@ TEST(QtWindow, HeldDrawingIsShownOnceItsBurstIsDrawn) {
         for (int i = 0; i < 2; ++i) ExtTextOut(dc, 20, 160 + 20 * i, u" GPS시각 12:34:56, 고도 12.5 ");
         SetBkMode(dc, BkMode::Opaque);
         ExtTextOut(dc, 40, 205, u"보람봉 0.50km");
+        ExtTextOut(dc, 150, 190, u"漢字 \U0001F600 e\u0301");  // glyphs from other fonts, and a mark
         const Brush green = CreateSolidBrush(Rgb(0, 255, 0));
         SelectObject(dc, green);
         Ellipse(dc, 250, 170, 274, 194);

@@ -394,8 +394,8 @@ TEST(QtDrawingPixels, EveryCallDrawsTheKeptPicture) {
 }
 
 // The context keeps a run of lines and fills and sends it at once, drawn
-// under one lock with shortcuts of its own (one-step lines, 4 px squares,
-// remembered wide-line stamps); with every kind of pen and brush it must
+// under one lock, straight into the pixels and from wide-line stamps; with
+// every kind of pen and brush it must
 // give the pixels, and leave the position, of the same calls sent one by one.
 TEST(QtDrawingPixels, RunsOfLinesAndFillsDrawAsTheCallsOneByOne) {
     TestApp();
@@ -613,12 +613,35 @@ TEST(QtDrawingPixels, WideLinesMatchQPainterWhereverTheyLie) {
     EXPECT_EQ(both.Differences(), 0);
 }
 
-// Texts of plain characters are put together from stamps of each character
-// drawn alone. The same texts drawn by QPainter, in every font the program
-// uses, must match them pixel for pixel and in width, and the texts Qt
-// shapes otherwise (kerned pairs, ideographs from another font, combining
-// marks, right-to-left script, a tab) must still be Qt's.
-TEST(QtDrawingPixels, TextsPutTogetherFromTheirCharactersMatchQPainter) {
+// Stamps are kept for a few thousand shapes, the least recently used
+// dropped first: lines of more offsets than that, drawn twice over, must
+// match QPainter after their stamps have been dropped and made again.
+TEST(QtDrawingPixels, StampsDroppedAndMadeAgainMatchQPainter) {
+    TestApp();
+    AgainstQPainter both(120, 120);
+    ASSERT_NE(both.surface, nullptr);
+    const ColorRef c = Rgb(30, 60, 200);
+    both.Select(2, c, true, c);
+    both.painter.setPen(QPen(QColor(30, 60, 200), 2, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    for (int round = 0; round < 2; ++round) {
+        for (int dx = -48; dx <= 48; ++dx) {
+            for (int dy = -48; dy <= 48; ++dy) {
+                if (dx == 0 && dy == 0) continue;
+                MoveToEx(both.dc, 60, 60);
+                LineTo(both.dc, 60 + dx, 60 + dy);
+                both.painter.drawLine(60, 60, 60 + dx, 60 + dy);
+            }
+        }
+    }
+    EXPECT_EQ(both.Differences(), 0);
+}
+
+// Texts drawn again come from a stamp of their first drawing. The same texts
+// drawn by QPainter, in every font the program uses, must match them pixel
+// for pixel and in width, the status line and plain names as well as texts
+// Qt shapes (kerned pairs, ideographs from another font, combining marks,
+// right-to-left script, a tab).
+TEST(QtDrawingPixels, TextsMatchQPainterInEveryFont) {
     TestApp();
     constexpr int w = 480, h = 900;
     std::mt19937 random(5);
@@ -660,9 +683,9 @@ TEST(QtDrawingPixels, TextsPutTogetherFromTheirCharactersMatchQPainter) {
             const ColorRef ink = Rgb(colour(random), colour(random), colour(random));
             const ColorRef ground = Rgb(colour(random), colour(random), colour(random));
             const bool opaque = i % 2 == 0;
-            // Twice in a row at times: a text kept from its second drawing
-            // must draw as the first.
-            for (int twice = 0; twice < (i % 5 == 0 ? 2 : 1); ++twice) {
+            // Two or three times at times: a text stamped at its second
+            // drawing must draw as the first.
+            for (int twice = 0; twice < (i % 5 == 0 ? 3 : 1); ++twice) {
                 SetTextColor(dc, ink);
                 SetBkColor(dc, ground);
                 SetBkMode(dc, opaque ? BkMode::Opaque : BkMode::Transparent);
@@ -675,18 +698,10 @@ TEST(QtDrawingPixels, TextsPutTogetherFromTheirCharactersMatchQPainter) {
             EXPECT_EQ(GetTextExtent(dc, text).cx, QFontMetrics(f.font).horizontalAdvance(q)) << q.toStdString();
         }
         EXPECT_EQ(both.Differences(), 0);
-        // The status line is put together, not left to Qt; texts Qt shapes are not.
-        auto composed = [&](const QString& q) {
-            const qtbackend::TextEntry entry = qtbackend::Texts().Find(qtbackend::ToU16(q), font, true);
-            return entry.glyphs && entry.glyphs->composed;
-        };
-        EXPECT_TRUE(composed(texts[0]));
-        EXPECT_TRUE(composed(u"보람봉 정상"_qs));
-        for (const QString& q : {shaped[0], shaped[1], shaped[2], shaped[4]}) EXPECT_FALSE(composed(q)) << q.toStdString();
     }
 }
 
-// Texts, ellipses and wide lines share their kept pictures between threads:
+// Texts, ellipses and wide lines keep their pictures while threads draw:
 // workers drawing the same scenes at once on their own surfaces all get the
 // picture one thread alone draws.
 TEST(QtDrawingPixels, ConcurrentDrawingOfTheSameScenesGivesTheSamePictures) {

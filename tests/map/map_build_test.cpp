@@ -20,15 +20,15 @@ MapBuildInput TwoPointInput() {
     return in;
 }
 
-GpxPoint Pt(double lon, double lat, std::string name) {
-    GpxPoint p;
+SourcePoint Pt(double lon, double lat, std::string name) {
+    SourcePoint p;
     p.lon = lon;
     p.lat = lat;
     p.name = std::move(name);
     return p;
 }
 
-GpxPath Path(GpxPathKind kind, std::vector<GpxPoint> points) { return {kind, "", std::move(points)}; }
+SourcePath Path(SourcePathKind kind, std::vector<SourcePoint> points) { return {kind, "", std::move(points)}; }
 
 bool HasWarning(const MapBuildResult& r, const std::string& part) {
     for (const std::string& w : r.warnings)
@@ -39,14 +39,14 @@ bool HasWarning(const MapBuildResult& r, const std::string& part) {
 TEST(MapBuild, NumbersTrailsAcrossFilesAndFiltersKinds) {
     MapBuildInput in = TwoPointInput();
     in.waypointMarks = false;
-    GpxData first;
-    first.paths = {Path(GpxPathKind::Track, {Pt(127.0, 37.5, "입구"), Pt(127.01, 37.49, "")}),
-                   Path(GpxPathKind::Track, {}),  // an empty track gets no number
-                   Path(GpxPathKind::Route, {Pt(127.1, 37.3, "")})};
+    TrailSourceFile first;
+    first.paths = {Path(SourcePathKind::Track, {Pt(127.0, 37.5, "입구"), Pt(127.01, 37.49, "")}),
+                   Path(SourcePathKind::Track, {}),  // an empty track gets no number
+                   Path(SourcePathKind::Route, {Pt(127.1, 37.3, "")})};
     first.waypoints = {Pt(127.05, 37.45, "샘터"), Pt(127.06, 37.44, "")};
-    GpxData second;
-    second.paths = {Path(GpxPathKind::Track, {Pt(127.15, 37.2, "정상")})};
-    in.gpx = {first, second};
+    TrailSourceFile second;
+    second.paths = {Path(SourcePathKind::Track, {Pt(127.15, 37.2, "정상")})};
+    in.trailFiles = {first, second};
 
     MapBuildResult r = BuildMapContent(in);
     ASSERT_TRUE(r.ok) << r.error;
@@ -95,10 +95,10 @@ TEST(MapBuild, LongAndForeignNamesAreCutWithAWarning) {
     std::string longName;
     for (int i = 0; i < 40; ++i) longName += "가";  // 80 CP949 bytes
     in.marks = {{longName, 127.05, 37.45, 1}};
-    GpxData gpx;
-    gpx.paths = {Path(GpxPathKind::Track, {Pt(127.0, 37.5, longName), Pt(127.0, 37.4, "아주 긴 꼭짓점 이름입니다 열다섯"),
+    TrailSourceFile gpx;
+    gpx.paths = {Path(SourcePathKind::Track, {Pt(127.0, 37.5, longName), Pt(127.0, 37.4, "아주 긴 꼭짓점 이름입니다 열다섯"),
                                            Pt(127.0, 37.3, "눈 \xF0\x9F\x98\x80")})};
-    in.gpx = {gpx};
+    in.trailFiles = {gpx};
     const MapBuildResult r = BuildMapContent(in);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(FieldText(r.content.marks[0].name).size(), 62u);  // 31 whole characters fit in 63 bytes

@@ -63,7 +63,7 @@ TEST(OziCalibration, SouthAndWestAreNegative) {
     EXPECT_DOUBLE_EQ(r.calibration.points[0].lon, -70.25);
 }
 
-TEST(OziCalibration, FallsBackToCornersAndSkipsGridPoints) {
+TEST(OziCalibration, FallsBackToCornersAndKeepsGridPointsApart) {
     const std::string text =
         "OziExplorer Map Data File Version 2.2\n"
         "x\nx.jpg\n1 ,Map Code,\nWGS 84,WGS 84,0,0,WGS 84\n"
@@ -76,8 +76,23 @@ TEST(OziCalibration, FallsBackToCornersAndSkipsGridPoints) {
     ASSERT_EQ(r.calibration.points.size(), 3u);
     EXPECT_EQ(r.calibration.points[2].pixelX, 999);
     EXPECT_DOUBLE_EQ(r.calibration.points[2].lat, 37.38);
-    // The grid-only point, the corner fallback and the projection each say so.
-    EXPECT_EQ(r.calibration.warnings.size(), 3u);
+    ASSERT_EQ(r.calibration.gridPoints.size(), 1u);
+    EXPECT_EQ(r.calibration.gridPoints[0].zone, "52");
+    EXPECT_DOUBLE_EQ(r.calibration.gridPoints[0].northing, 4100000);
+    EXPECT_FALSE(r.calibration.gridPoints[0].south);
+    EXPECT_EQ(r.calibration.warnings.size(), 1u);  // the corner fallback says so
+}
+
+TEST(OziCalibration, ProjectionSetupAndASizeLeftToThePicture) {
+    std::string text = kThreePointMap;
+    text.replace(text.find("Projection Setup,,"), 18, "Projection Setup, 38.0, 127.0, 1.0, 200000, 600000,");
+    text.replace(text.find("1000,800"), 8, "0,0");
+    const OziResult r = Parse(text);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.calibration.imageWidth, 0);
+    ASSERT_GE(r.calibration.projectionSetup.size(), 5u);
+    EXPECT_EQ(r.calibration.projectionSetup[1], "127.0");
+    EXPECT_EQ(r.calibration.projectionSetup[4], "600000");
 }
 
 TEST(OziCalibration, Refusals) {
@@ -125,6 +140,21 @@ TEST(ReferencePair, KeepsTheWidestPairAndMeasuresTheRest) {
     skewed[2].pixelY += 40;
     ASSERT_TRUE(ChooseReferencePair(skewed, pair));
     EXPECT_NEAR(pair.worstErrorPx, 40.0, 1e-6);
+}
+
+TEST(ReferencePair, ManyPointsStillGiveTheCornerPair) {
+    // A 400 x 250 lattice of points (100,000): the widest pair is two
+    // opposite corners, found without trying every pair.
+    std::vector<CalibrationPoint> lattice;
+    for (int j = 0; j < 250; ++j)
+        for (int i = 0; i < 400; ++i)
+            lattice.push_back({i * 10, j * 10, 126.9 + i * 0.001, 37.7 - j * 0.001, "p"});
+    lattice[0].pixelY = 5;  // the very corner leans: the pair may not trust its row
+    ReferencePair pair;
+    ASSERT_TRUE(ChooseReferencePair(lattice, pair));
+    EXPECT_EQ(std::min(std::abs(pair.first.pixelX - pair.second.pixelX), std::abs(pair.first.pixelY - pair.second.pixelY)),
+              2490);
+    EXPECT_NEAR(pair.worstErrorPx, 5.0, 0.1);
 }
 
 TEST(ReferencePair, RefusesPairsWithoutAScale) {

@@ -349,32 +349,27 @@ std::string HikeNmea(const std::vector<HikeFix>& fixes) {
     return s;
 }
 
-ProgramSpec Spec() {
-    ProgramSpec spec;
-    spec.name = "vorneka-demomap";
-    spec.version = "vorneka-demomap " VORNEKA_VERSION;
-    spec.head =
+ProgramUsage Usage() {
+    ProgramUsage usage;
+    usage.name = "vorneka-demomap";
+    usage.version = "vorneka-demomap " VORNEKA_VERSION;
+    usage.head =
         "사용법: vorneka-demomap --out 폴더\n"
         "데모 지도 그림(demo-map.png)과 보정 파일(demo-map.map), 지명 목록(demo-marks.csv),\n"
         "등산로(demo-trails.gpx), 데모 산행(demo-hike.gpx, demo-hike.nmea)을 폴더에 씁니다.\n";
-    spec.options = {{{"out"}, "폴더", "쓸 폴더 (없으면 만듭니다)"}};
-    return spec;
+    usage.options = {{{"out"}, "폴더", "쓸 폴더 (없으면 만듭니다)"}};
+    return usage;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const ProgramSpec spec = Spec();
+    const ProgramUsage usage = Usage();
     ParsedCommandLine given;
-    switch (ParseCommandLine(spec, argc, argv, given)) {
-    case ParseOutcome::Run: break;
-    case ParseOutcome::Wrong: return kUsageStatus;
-    case ParseOutcome::Help:
-    case ParseOutcome::Version: return 0;
-    }
-    if (!given.Arguments().empty()) return RefuseUsage(spec, "알 수 없는 인자입니다: " + given.Arguments().front());
+    if (const auto status = ExitStatusOfCommandLine(usage, argc, argv, given)) return *status;
+    if (!given.Arguments().empty()) return RefuseUsage(usage, "알 수 없는 인자입니다: " + given.Arguments().front());
     const std::string outDir = given.Value("out").value_or("");
-    if (outDir.empty()) return RefuseUsage(spec, "--out 으로 폴더를 주십시오");
+    if (outDir.empty()) return RefuseUsage(usage, "--out 으로 폴더를 주십시오");
     // Fonts need a GUI application; no window is shown.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);

@@ -27,31 +27,31 @@
 
 namespace {
 
-ProgramSpec Spec() {
-    ProgramSpec spec;
-    spec.name = "vorneka-record";
-    spec.version = "vorneka-record " VORNEKA_VERSION;
-    spec.head =
+ProgramUsage Usage() {
+    ProgramUsage usage;
+    usage.name = "vorneka-record";
+    usage.version = "vorneka-record " VORNEKA_VERSION;
+    usage.head =
         "사용법: vorneka-record [옵션] [INPUT]\n"
         "\n"
         "NMEA 바이트를 읽어 프로그램과 똑같이 궤적화일(Vorneka-YYYYMMDDhhmm.bxt)과 백업화일을 만듭니다.\n"
         "  INPUT            NMEA 화일, 표준입력은 -, 또는 통신포트 COM1: .. COM9:, GPSD: (기본: -)\n";
-    spec.options = {
+    usage.options = {
         {{"folder"}, "DIR", "화일을 만들 폴더 (기본: 현재 폴더)"},
         {{"interval"}, "N", "N번째 위치마다 궤적점으로 보관 (1..65535, 기본: 5)"},
         {{"clock"}, "TIME", "산행 시작 시각 \"YYYY-MM-DD HH:MM:SS\", 화일 이름에 쓰임\n"
                             "(기본: 화일 입력은 첫 위치의 시각, 그 밖에는 지금 시각)"},
         {{"baud"}, "N", "통신포트 속도 (4800, 9600, 19200, 38400; 기본: 4800)"},
         {{"program-folder"}, "DIR", "COMn: 연결을 찾는 폴더 (기본: vorneka 의 프로그램 폴더)"},
-        {{"gpsd-port"}, "N", "GPSD:의 gpsd 포트 (기본: 2947)"},
+        {{"gpsd-port"}, "N", "GPSD:의 gpsd 포트 (기본: " + std::to_string(kGpsdPort) + ")"},
         {{"no-reconnect"}, "", "통신포트가 끊기면 기다리지 않고 끝냄"},
     };
-    spec.tail =
+    usage.tail =
         "\n"
         "입력이 끝나면(포트는 Ctrl-C) 끝 줄을 쓰고 한 줄 요약을 출력합니다.\n"
         "같은 이름의 화일이 있으면 덮어쓰지 않고 다음 이름(-2, -3, ...)을 씁니다.\n"
         "기록할 위치가 하나도 없으면 화일을 남기지 않습니다.\n";
-    return spec;
+    return usage;
 }
 
 constexpr std::size_t kLogWriteBehindBytes = 65536;
@@ -162,17 +162,12 @@ int main(int argc, char** argv) {
     std::string folder = ".";
     std::string input = "-";
     std::string programFolder = ProgramFolderPath(SelfPath(), ProcessFolderEnvironment()).string();
-    long interval = -1, baud = 4800, gpsdPort = 2947;
+    long interval = -1, baud = 4800, gpsdPort = kGpsdPort;
     bool reconnect = true, haveClock = false;
     LocalTime clock{};
-    const ProgramSpec spec = Spec();
+    const ProgramUsage usage = Usage();
     ParsedCommandLine given;
-    switch (ParseCommandLine(spec, argc, argv, given)) {
-    case ParseOutcome::Run: break;
-    case ParseOutcome::Wrong: return kUsageStatus;
-    case ParseOutcome::Help:
-    case ParseOutcome::Version: return 0;
-    }
+    if (const auto status = ExitStatusOfCommandLine(usage, argc, argv, given)) return *status;
     if (auto v = given.Value("folder")) {
         if (v->empty()) return Refuse("--folder 에 폴더가 없습니다", "--folder");
         folder = *v;

@@ -31,18 +31,18 @@
 
 namespace {
 
-ProgramSpec Spec() {
-    ProgramSpec spec;
-    spec.name = "vorneka-sim";
-    spec.version = "vorneka-sim " VORNEKA_VERSION;
-    spec.head =
+ProgramUsage Usage() {
+    ProgramUsage usage;
+    usage.name = "vorneka-sim";
+    usage.version = "vorneka-sim " VORNEKA_VERSION;
+    usage.head =
         "사용법: vorneka-sim [옵션] INPUT\n"
         "        vorneka-sim [옵션] --walk LON,LAT[,COUNT]\n"
         "\n"
         "GPS 수신기 흉내: NMEA 기록을 그대로 보내거나, 궤적화일(.bxt)이나 GPX 궤적을 따라\n"
         "GGA, GSA, GSV, RMC 문장을 만들어 보냅니다.\n"
         "  INPUT              .bxt 또는 .gpx 는 궤적, 그 밖의 화일은 NMEA 기록 (- 는 표준입력)\n";
-    spec.options = {
+    usage.options = {
         {{"format"}, "F", "nmea, bxt, gpx 중 하나로 INPUT 을 읽음 (기본: 확장자로 판단)"},
         {{"walk"}, "LON,LAT[,N]", "그 점에서 북동쪽으로 걷는 궤적 (N 개 위치, 기본: 끝없이)"},
         {{"rate"}, "HZ", "초당 위치 수 (0.1..50, 기본: 1); NMEA 기록은 RMC 문장마다 쉼,\n"
@@ -51,11 +51,11 @@ ProgramSpec Spec() {
         {{"sentences"}, "LIST", "보낼 문장 (기본: GGA,GSA,GSV,RMC)"},
         {{"start"}, "TIME", "첫 위치의 UTC 시각 \"YYYY-MM-DD HH:MM:SS\" (기본: 궤적의 시각, 없으면 지금)"},
         {{"pty"}, "DIR", "가상 단말을 만들어 DIR/COM1: 로 연결하고 그리로 보냄"},
-        {{"port"}, "NAME", "--pty 의 연결 이름 (COM1: .. COM9:, 기본: COM1:)"},
+        {{"port"}, "NAME", "연결 이름, --pty 와 함께 씀 (COM1: .. COM9:, 기본: COM1:)"},
         {{"drain-timeout"}, "S", "끝난 뒤 읽는 쪽이 다 읽기를 기다리는 초 (기본: 30). 가상 단말을 이만큼\n"
                                  "아무도 읽지 않으면 읽는 쪽이 없는 것으로 보고 끝냅니다."},
     };
-    return spec;
+    return usage;
 }
 
 std::atomic<bool> gStop{false};
@@ -137,7 +137,7 @@ std::uint64_t InputSize(const std::string& path) {
     return static_cast<std::uint64_t>(info.st_size);
 }
 
-enum class Sent : std::uint8_t { All, ReaderGone, Failed, Stopped };
+enum class Sent : std::uint8_t { All, ReaderGone, ReaderClosed, Failed, Stopped };
 
 // Writes every byte. A pseudo-terminal is written without blocking: when
 // nothing has been taken for `stallSeconds`, the reader has gone (or never
@@ -157,7 +157,7 @@ Sent WriteAllBytes(int fd, std::string_view bytes, double stallSeconds) {
             pollfd wait{fd, POLLOUT, 0};
             ::poll(&wait, 1, 100);
         } else if (done < 0 && (errno == EPIPE || errno == EIO)) {
-            return Sent::ReaderGone;
+            return Sent::ReaderClosed;
         } else if (done < 0 && errno != EINTR) {
             return Sent::Failed;
         }
@@ -282,14 +282,9 @@ int main(int argc, char** argv) {
     long walkCount = -1;
     std::int64_t startMillis = -1;
     Sentences sentences;
-    const ProgramSpec spec = Spec();
+    const ProgramUsage usage = Usage();
     ParsedCommandLine given;
-    switch (ParseCommandLine(spec, argc, argv, given)) {
-    case ParseOutcome::Run: break;
-    case ParseOutcome::Wrong: return kUsageStatus;
-    case ParseOutcome::Help:
-    case ParseOutcome::Version: return 0;
-    }
+    if (const auto status = ExitStatusOfCommandLine(usage, argc, argv, given)) return *status;
     if (auto v = given.Value("rate")) {
         rate = ReadDouble(*v);
         if (!(rate >= 0.1 && rate <= 50)) return Refuse("--rate 는 0.1..50", *v);
@@ -493,6 +488,10 @@ int main(int argc, char** argv) {
     if (ok && !gStop.load()) out.Drain(drainTimeout);
     if (sent == Sent::ReaderGone) {
         std::fprintf(stderr, "vorneka-sim: 읽는 쪽이 없어 (%g초 동안 읽지 않음) 보내기를 끝냅니다.\n", drainTimeout);
+        return 0;
+    }
+    if (sent == Sent::ReaderClosed) {
+        std::fprintf(stderr, "vorneka-sim: 읽는 쪽이 없어 (닫혔음) 보내기를 끝냅니다.\n");
         return 0;
     }
     if (sent == Sent::Failed) {

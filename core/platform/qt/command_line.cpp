@@ -16,8 +16,8 @@ QString FromBytes(std::string_view bytes) { return QString::fromLatin1(bytes.dat
 std::string ToBytes(const QString& text) { return text.toLatin1().toStdString(); }
 
 // The options every program has.
-std::vector<OptionSpec> WithStandardOptions(const ProgramSpec& spec) {
-    std::vector<OptionSpec> options = spec.options;
+std::vector<OptionRow> WithStandardOptions(const ProgramUsage& usage) {
+    std::vector<OptionRow> options = usage.options;
     options.push_back({{"h", "help"}, "", "이 도움말을 보입니다"});
     options.push_back({{"version"}, "", "판 정보를 보입니다"});
     return options;
@@ -48,7 +48,7 @@ std::size_t Columns(std::string_view text) {
 
 // "-o, --output 파일"; options without a short name line up under the long
 // names of those with one.
-std::string Label(const OptionSpec& option, bool anyShort) {
+std::string Label(const OptionRow& option, bool anyShort) {
     std::string shorts, longs;
     for (const std::string& name : option.names) {
         std::string& into = name.size() == 1 ? shorts : longs;
@@ -92,22 +92,22 @@ std::vector<std::string> ParsedCommandLine::Values(std::string_view name) const 
     return found == values_.end() ? std::vector<std::string>{} : found->second;
 }
 
-std::string HelpText(const ProgramSpec& spec) {
-    const std::vector<OptionSpec> options = WithStandardOptions(spec);
-    const bool anyShort = std::any_of(options.begin(), options.end(), [](const OptionSpec& o) {
+std::string HelpText(const ProgramUsage& usage) {
+    const std::vector<OptionRow> options = WithStandardOptions(usage);
+    const bool anyShort = std::any_of(options.begin(), options.end(), [](const OptionRow& o) {
         return std::any_of(o.names.begin(), o.names.end(), [](const std::string& n) { return n.size() == 1; });
     });
     // A long label takes a line of its own rather than push every help to the right.
     constexpr std::size_t kLongestInline = 24;
     std::size_t widest = 0;
-    for (const OptionSpec& o : options) {
+    for (const OptionRow& o : options) {
         const std::size_t w = Columns(Label(o, anyShort));
         if (!o.hidden && w <= kLongestInline) widest = std::max(widest, w);
     }
     const std::string indent(2 + widest + 2, ' ');
-    std::string text = spec.head;
+    std::string text = usage.head;
     if (!text.empty() && text.back() != '\n') text += '\n';
-    for (const OptionSpec& o : options) {
+    for (const OptionRow& o : options) {
         if (o.hidden) continue;
         const std::string label = "  " + Label(o, anyShort);
         const std::size_t w = Columns(label);
@@ -120,35 +120,35 @@ std::string HelpText(const ProgramSpec& spec) {
         }
         text += '\n';
     }
-    text += spec.tail;
+    text += usage.tail;
     return text;
 }
 
-int RefuseUsage(const ProgramSpec& spec, std::string_view message) {
-    std::fprintf(stderr, "%s: %.*s\n(도움말: %s --help)\n", spec.name.c_str(), static_cast<int>(message.size()),
-                 message.data(), spec.name.c_str());
+int RefuseUsage(const ProgramUsage& usage, std::string_view message) {
+    std::fprintf(stderr, "%s: %.*s\n(도움말: %s --help)\n", usage.name.c_str(), static_cast<int>(message.size()),
+                 message.data(), usage.name.c_str());
     return kUsageStatus;
 }
 
-ParseOutcome ParseCommandLine(const ProgramSpec& spec, int argc, char** argv, ParsedCommandLine& out) {
+ParseOutcome ParseCommandLine(const ProgramUsage& usage, int argc, char** argv, ParsedCommandLine& out) {
     QCommandLineParser parser;
-    parser.setSingleDashWordOptionMode(spec.singleDashLongOptions ? QCommandLineParser::ParseAsLongOptions
+    parser.setSingleDashWordOptionMode(usage.singleDashLongOptions ? QCommandLineParser::ParseAsLongOptions
                                                                   : QCommandLineParser::ParseAsCompactedShortOptions);
-    const std::vector<OptionSpec> options = WithStandardOptions(spec);
-    for (const OptionSpec& o : options) {
+    const std::vector<OptionRow> options = WithStandardOptions(usage);
+    for (const OptionRow& o : options) {
         QStringList names;
         for (const std::string& name : o.names) names << FromBytes(name);
         parser.addOption(QCommandLineOption(names, QString(), FromBytes(o.valueName)));
     }
     QStringList arguments;
     for (int i = 0; i < argc; ++i) arguments << FromBytes(argv[i]);
-    if (arguments.isEmpty()) arguments << FromBytes(spec.name);
+    if (arguments.isEmpty()) arguments << FromBytes(usage.name);
     if (!parser.parse(arguments)) {
-        RefuseUsage(spec, KoreanError(parser));
+        RefuseUsage(usage, KoreanError(parser));
         return ParseOutcome::Wrong;
     }
     out = ParsedCommandLine();
-    for (const OptionSpec& o : options) {
+    for (const OptionRow& o : options) {
         const QString first = FromBytes(o.names.front());
         if (!parser.isSet(first)) continue;
         std::vector<std::string> values;
@@ -157,12 +157,22 @@ ParseOutcome ParseCommandLine(const ProgramSpec& spec, int argc, char** argv, Pa
     }
     for (const QString& a : parser.positionalArguments()) out.arguments_.push_back(ToBytes(a));
     if (out.Has("help")) {
-        std::fputs(HelpText(spec).c_str(), stdout);
+        std::fputs(HelpText(usage).c_str(), stdout);
         return ParseOutcome::Help;
     }
     if (out.Has("version")) {
-        std::printf("%s\n", spec.version.c_str());
+        std::printf("%s\n", usage.version.c_str());
         return ParseOutcome::Version;
     }
     return ParseOutcome::Run;
+}
+
+std::optional<int> ExitStatusOfCommandLine(const ProgramUsage& usage, int argc, char** argv, ParsedCommandLine& out) {
+    switch (ParseCommandLine(usage, argc, argv, out)) {
+    case ParseOutcome::Run: return std::nullopt;
+    case ParseOutcome::Wrong: return kUsageStatus;
+    case ParseOutcome::Help:
+    case ParseOutcome::Version: return 0;
+    }
+    return kUsageStatus;
 }

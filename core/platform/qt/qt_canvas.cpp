@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <type_traits>
 
 #include "core/platform/qt/qt_stamps.h"
 #include "core/platform/qt/qt_surface.h"
@@ -69,7 +68,6 @@ public:
             // Made for the run's kind of pen and for whether it tracks its
             // corners, so that the loop over a track's points tests neither.
             auto draw = [&]<bool kTrack, bool kThin>() {
-                [[maybe_unused]] std::conditional_t<kThin, char, WideLineMemo> memo;
                 for (const LineOrFill& c : calls) {
                     const Rect& r = c.r;
                     if constexpr (kTrack) (c.fill ? fillCorners : lineCorners).Add(r);
@@ -83,7 +81,7 @@ public:
                             FillSolid(image, r.left, r.top, r.right, r.bottom, fill);
                         }
                     } else if constexpr (!kThin) {
-                        if (s.pen.style != PenStyle::Null) LineLocked(image, {r.left, r.top}, {r.right, r.bottom}, s, &memo);
+                        if (s.pen.style != PenStyle::Null) LineLocked(image, {r.left, r.top}, {r.right, r.bottom}, s);
                     } else if (const std::int64_t dx = std::int64_t{r.right} - r.left, dy = std::int64_t{r.bottom} - r.top;
                                static_cast<std::uint64_t>(dx + 1) <= 2 && static_cast<std::uint64_t>(dy + 1) <= 2) {
                         // One step, as most segments of a track take: its first pixel. A
@@ -117,7 +115,7 @@ public:
             std::lock_guard guard(surface_.lock);
             if (surface_.image.isNull()) return;
             const Pixels image(surface_.image);
-            if (std::shared_ptr<const ShapeRuns> runs = EllipseStamp(r, s, image.width, image.height)) {
+            if (const ShapeRuns* runs = EllipseStamp(r, s, image.width, image.height)) {
                 StampShape(image, {r.left, r.top}, *runs, s);
             } else if (QPainter* p = surface_.Painter()) {
                 SetPenAndBrush(*p, s);
@@ -148,7 +146,7 @@ public:
     }
     void Polygon(std::span<const Point> points, const DrawState& s) override {
         if (points.empty()) return;
-        std::shared_ptr<const ShapeRuns> stamp;
+        const ShapeRuns* stamp = nullptr;
         {
             std::lock_guard guard(surface_.lock);
             if (surface_.image.isNull()) return;
@@ -196,17 +194,17 @@ public:
                 }
                 const QRgb colour = PixelOf(s.textColor);
                 StampRuns(image, at.x, at.y, entry.glyphs->runs, colour);
-                for (const TextGlyphs::Piece& piece : entry.glyphs->pieces)
-                    StampRuns(image, std::int64_t{at.x} + piece.dx, at.y, *piece.runs, colour);
             });
             return;
         }
         const QString q = ToQString(text);
         const DrawFont& f = DrawFontFor(s.font);
-        // Nothing bounds the glyphs of a text that is not stamped: its band
-        // of rows across the whole surface.
-        const int band = 2 * (std::max(8, s.font.pixelHeight) + 2);
-        Draw(Reach(-kFar, std::int64_t{at.y} - band, kFar, std::int64_t{at.y} + cell + band, 0), [&](QPainter& p) {
+        Bounds reach;
+        if (opaque) reach.AddBox(at.x, at.y, std::int64_t{at.x} + entry.advance, std::int64_t{at.y} + cell);
+        reach.AddBox(std::int64_t{at.x} + entry.reach.left, std::int64_t{at.y} + entry.reach.top,
+                     std::int64_t{at.x} + entry.reach.right, std::int64_t{at.y} + entry.reach.bottom);
+        Draw(reach.Box(), [&](QPainter& p) {
+            std::lock_guard fonts(FontLock());
             p.setFont(f.font);
             if (s.bkMode == BkMode::Opaque) {
                 p.fillRect(QRect(at.x, at.y, entry.advance, cell), ToQColor(s.bkColor));
@@ -230,13 +228,13 @@ public:
 
 private:
     // Draws one line under the surface lock; false when it draws nothing.
-    bool LineLocked(const Pixels& image, Point from, Point to, const DrawState& s, WideLineMemo* memo = nullptr) {
+    bool LineLocked(const Pixels& image, Point from, Point to, const DrawState& s) {
         if (s.pen.width <= 1) {
             ThinLine(image, from, to, PixelOf(s.pen.color));
         } else if (from == to) {
             return false;
-        } else if (const std::vector<PixelRun>* runs = WideLineStamp(from, to, s.pen.width, image.width, image.height, memo)) {
-            StampRuns(image, from, *runs, PixelOf(s.pen.color));
+        } else if (const ShapeRuns* runs = WideLineStamp(from, to, s.pen.width, image.width, image.height)) {
+            StampRuns(image, from, runs->outline, PixelOf(s.pen.color));
         } else if (QPainter* p = surface_.Painter()) {
             p->setPen(WideLinePen(s.pen.color, s.pen.width));
             p->drawLine(from.x, from.y, to.x, to.y);

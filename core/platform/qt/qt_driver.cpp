@@ -45,10 +45,10 @@ int QtKeyFor(const std::string& name) {
     return 0;
 }
 
-// The window at scale 1 with its frame: a 240 x 268 client area, the
+// The window at scale 1 with its frame: the handheld's client area, the
 // soft-key bar and what a window manager puts round it.
-constexpr int kWindowWidth = 240 + 8;         // logical px
-constexpr int kWindowHeight = 268 + 26 + 40;  // logical px
+constexpr int kWindowWidth = kHandheldClientWidth + 8;                        // logical px
+constexpr int kWindowHeight = kHandheldClientHeight + kSoftKeyBarHeight + 40;  // logical px
 constexpr int kMaxDefaultScale = 2;
 
 // The scale at which the window fits the primary screen's free area, asked

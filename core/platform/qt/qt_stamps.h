@@ -69,73 +69,27 @@ struct PixelRun {
 Rect InkBounds(const std::vector<PixelRun>& runs);
 
 struct TextGlyphs {
-    bool stamp = false;     // false: the picture was not two-coloured; drawn by QPainter each time
-    bool composed = false;  // put together from its characters' stamps, not rasterised whole
+    bool stamp = false;  // false: the picture was not two-coloured; drawn by QPainter each time
     std::vector<PixelRun> runs;
     Rect ink;  // px, the pixels the text sets, relative to its cell's top-left
-    // A text put together from its characters: the runs of each, where its
-    // cell starts. The runs belong to the glyph cache, which keeps them.
-    struct Piece {
-        int dx = 0;  // px
-        const std::vector<PixelRun>* runs = nullptr;
-    };
-    std::vector<Piece> pieces;
 };
 struct TextEntry {
     int advance = 0;                            // px, the cell width
+    Rect reach;                                 // px, what drawing it may set, relative to the cell's top-left
     std::shared_ptr<const TextGlyphs> glyphs;   // made when drawn a second time
     bool drawn = false;                         // drawn once, by QPainter
 };
 
 std::shared_ptr<const TextGlyphs> RasteriseText(const QString& text, const Font& font, const DrawFont& f, int advance);
 
-// Texts of characters that Qt sets one after the other, each as it draws it
-// alone, are put together from stamps of their characters, without Qt
-// shaping them: the live status line is a new text at every fix, and
-// shaping it twice a fix was most of the program's work on the trail.
-// Whether Qt does set two characters so (no kerning, ligature or other
-// font between them) is asked of Qt once per pair, and the first texts of
-// each font are checked whole against Qt's own drawing.
-class GlyphComposer {
-public:
-    // The glyphs of `text` put together, with its cell width in `advance`;
-    // null where Qt may draw it otherwise.
-    std::shared_ptr<const TextGlyphs> Compose(std::u16string_view text, const Font& font, int* advance);
-
-private:
-    struct Glyph {
-        bool usable = false;
-        int advance = 0;  // px
-        std::vector<PixelRun> runs;
-        Rect ink;  // px, relative to the cell's top-left
-    };
-    const Glyph& GlyphOf(const DrawFont& f, const Font& font, char16_t c);
-    bool PairJoins(const DrawFont& f, const Font& font, char16_t a, char16_t b);
-
-    static constexpr std::size_t kMaxComposed = 256;    // characters; longer texts are few and go to Qt
-    static constexpr std::size_t kMaxPairs = 1 << 20;  // a few tens of MB at most
-    static constexpr int kCheckedWhole = 16;            // texts of a font checked against Qt's drawing
-    std::unordered_map<std::uint32_t, Glyph> glyphs_;   // by font and character
-    std::unordered_map<std::uint64_t, bool> pairs_;     // by font and the two characters
-    std::unordered_map<int, int> checked_;              // by font: texts checked, or -1 after a difference
-    // The last text put together, whose characters and pairs all passed.
-    struct Last {
-        int font = -1;
-        std::u16string text;
-        std::vector<const Glyph*> glyphs;  // into glyphs_, whose entries never move
-    } last_;
-    std::vector<const Glyph*> glyphsHere_;  // the text being put together
-};
-
 // Texts by font and content, the least recently used dropped first: the
-// labels of a map are drawn again at every paint. A text that cannot be put
-// together from its characters is rasterised only when it is drawn again:
-// making a stamp of a text drawn once would cost more than drawing it.
+// labels of a map are drawn again at every paint. A text is rasterised only
+// when it is drawn again: making a stamp of a text drawn once (the live
+// status line, new at every fix) would cost more than drawing it.
 class TextCache {
 public:
-    // The cell width, and with `withGlyphs` the glyphs of a text put
-    // together or drawn before (none otherwise: the caller draws it with
-    // QPainter).
+    // The cell width, and with `withGlyphs` the glyphs of a text drawn
+    // before (none otherwise: the caller draws it with QPainter).
     TextEntry Find(std::u16string_view text, const Font& font, bool withGlyphs);
 
 private:
@@ -152,20 +106,23 @@ private:
                    (static_cast<std::size_t>(k.weight) << 20) ^ (k.italic ? 0x5555u : 0u);
         }
     };
-    std::mutex lock_;
     std::list<std::pair<Key, TextEntry>> order_;  // most recent first
     std::unordered_map<Key, std::list<std::pair<Key, TextEntry>>::iterator, KeyHash> index_;
-    std::array<std::size_t, 1024> seenOnce_{};  // hashes + 1 of put-together texts drawn once; 0: none
-    GlyphComposer composer_;
 };
 TextCache& Texts();
+// Held while Qt measures or draws text: a font's glyph data is filled in as
+// it is used, and the reader thread draws texts beside the window's thread.
+// Taken after a surface's lock, never before it.
+std::mutex& FontLock();
 
 // The pixels of a shape of one size and pen, as runs relative to where it
 // is placed: the fill and the outline drawn over it. QPainter places a shape
 // the same wherever whole-pixel coordinates put it, so the small ones drawn
 // over and over (named points, markers, the direction arrow as the course
-// turns) are rasterised once. Only shapes whose every pixel lands on the
-// surface are stamped; clipped ones go to QPainter.
+// turns, the short segments of a trail) are rasterised once. Only shapes
+// whose every pixel lands on the surface are stamped; clipped ones go to
+// QPainter. A stamp found is the drawing thread's own and stays until its
+// next lookup.
 struct ShapeRuns {
     std::vector<PixelRun> fill, outline;
     int left = 0, top = 0, right = 0, bottom = 0;  // px, the pixels set, relative to the placing; right and bottom excluded
@@ -174,31 +131,15 @@ struct ShapeRuns {
 void SetPenAndBrush(QPainter& p, const DrawState& s);
 
 // The stamp for an ellipse wholly inside the surface, or null.
-std::shared_ptr<const ShapeRuns> EllipseStamp(const Rect& r, const DrawState& s, int surfaceWidth, int surfaceHeight);
+const ShapeRuns* EllipseStamp(const Rect& r, const DrawState& s, int surfaceWidth, int surfaceHeight);
 // The stamp for a small polygon of a few points wholly inside the surface,
 // placed at its first point, or null.
-std::shared_ptr<const ShapeRuns> PolygonStamp(std::span<const Point> points, const DrawState& s, int surfaceWidth,
-                                              int surfaceHeight);
+const ShapeRuns* PolygonStamp(std::span<const Point> points, const DrawState& s, int surfaceWidth, int surfaceHeight);
 
-// Lines wider than a pixel go through QPainter's stroker, which places a
-// segment the same wherever whole-pixel ends put it; the short ones a trail
-// is made of are rasterised once per offset and width. Only lines wholly
-// inside the surface are stamped.
+// Lines wider than a pixel go through QPainter's stroker with this pen.
 QPen WideLinePen(ColorRef colour, int width);
-
-// The stamps one run of lines has looked up, by offset: a trail's segments
-// repeat a few offsets over and over.
-struct WideLineMemo {
-    struct Entry {
-        int dx = 0, dy = 0, width = 0;
-        const std::vector<PixelRun>* runs = nullptr;
-        bool used = false;
-    };
-    Entry entries[64];
-};
-
-// The stamp of a line, or null; a stamp lives as long as the program.
-const std::vector<PixelRun>* WideLineStamp(Point from, Point to, int width, int surfaceWidth, int surfaceHeight,
-                                           WideLineMemo* memo = nullptr);
+// The stamp of a short wide line wholly inside the surface, placed at its
+// start (its pixels are the outline), or null.
+const ShapeRuns* WideLineStamp(Point from, Point to, int width, int surfaceWidth, int surfaceHeight);
 
 }  // namespace qtbackend

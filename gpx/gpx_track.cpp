@@ -1,4 +1,4 @@
-#include "map/maker/gpx_track.h"
+#include "gpx/gpx_track.h"
 
 #include <cmath>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include "core/calendar.h"
 #include "core/cp949.h"
 #include "core/fixed_format.h"
+#include "core/import_text.h"
 #include "core/text.h"
 #include "gps/nmea.h"
 #include "gps/track_format.h"
-#include "map/maker/import_text.h"
 
 namespace {
 
@@ -138,8 +138,11 @@ std::string ExportTrackToGpx(const std::function<bool(const TrackPieceFn&)>& rea
     bool first = true, refused = false;
     GpxPoint point;
     std::string element;
+    // The track is opened at its first point, so that a file of waypoints
+    // alone has no empty <trk>.
+    bool trackOpen = false;
+    std::int64_t lastMillis = kNoGpxTime;
     for (const bool waypoints : {true, false}) {
-        if (!waypoints) write(GpxTrackStart(trackName));
         TrackLineSplitter lines;
         const TrackLineSplitter::LineFn take = [&](std::string_view line) {
             if (first) {
@@ -155,6 +158,17 @@ std::string ExportTrackToGpx(const std::function<bool(const TrackPieceFn&)>& rea
                 return;
             }
             element.clear();
+            if (!waypoints) {
+                if (!trackOpen) {
+                    element += GpxTrackStart(trackName);
+                    trackOpen = true;
+                } else if (point.utcMillis != kNoGpxTime && lastMillis != kNoGpxTime &&
+                           point.utcMillis - lastMillis > kRecordingPauseMillis) {
+                    // The receiver was lost: a line across the gap would be drawn where nobody walked.
+                    element += "    </trkseg>\n    <trkseg>\n";
+                }
+                if (point.utcMillis != kNoGpxTime) lastMillis = point.utcMillis;
+            }
             AppendGpxPointElement(element, waypoints ? "wpt" : "trkpt", point, waypoints ? "  " : "      ");
             write(element);
             ++(waypoints ? counts.waypoints : counts.trackPoints);
@@ -166,7 +180,7 @@ std::string ExportTrackToGpx(const std::function<bool(const TrackPieceFn&)>& rea
         lines.Finish(take);
         if (refused) return kNotTrackFileText;
     }
-    write(GpxTrackEnd());
+    if (trackOpen) write(GpxTrackEnd());
     write(GpxDocumentEnd());
     return {};
 }

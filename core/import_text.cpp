@@ -1,4 +1,4 @@
-#include "map/maker/import_text.h"
+#include "core/import_text.h"
 
 #include "core/text.h"
 

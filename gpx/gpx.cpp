@@ -1,4 +1,4 @@
-#include "map/maker/gpx.h"
+#include "gpx/gpx.h"
 
 // Debian's Expat is built with DTD support, whose entity-amplification
 // limits are declared only under this name.
@@ -16,9 +16,9 @@
 #include "core/calendar.h"
 #include "core/cp949.h"
 #include "core/fixed_format.h"
+#include "core/import_text.h"
 #include "core/os_error.h"
 #include "core/text.h"
-#include "map/maker/import_text.h"
 
 namespace {
 
@@ -266,6 +266,9 @@ void GpxStreamReader::State::Start(const XML_Char* rawName, const XML_Char** att
                      : name == "ele" ? Capture::Elevation
                      : name == "time" ? Capture::Time
                                       : Capture::Hdop);
+    } else if (pathDepth && !pointDepth && depth == pathDepth + 1 && name == "trkseg" &&
+               pathKind == GpxPathKind::Track) {
+        if (sink.segmentStart) sink.segmentStart();
     } else if (pathDepth && !pointDepth && depth == pathDepth + 1 && name == "name") {
         BeginCapture(Capture::PathName);
     }

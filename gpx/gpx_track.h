@@ -21,7 +21,7 @@
 #include <string>
 #include <string_view>
 
-#include "map/maker/gpx.h"
+#include "gpx/gpx.h"
 
 constexpr std::string_view kNoDate = "0000-00-00";
 constexpr std::string_view kNoTime = "00:00:00";
@@ -61,8 +61,13 @@ bool IsTrackFileFirstLine(std::string_view line);
 // The refusal of a file whose first line does not.
 inline constexpr const char* kNotTrackFileText = "Vorneka 파일이 아닙니다 (첫 줄에 \"Vorneka Version 1.0\"이 없습니다).";
 
+// Two 't' lines further apart than this were recorded across a pause
+// (the receiver lost): the export starts a new <trkseg> between them.
+constexpr std::int64_t kRecordingPauseMillis = 60'000;
+
 // A track file as a GPX 1.1 document through `write`: the waypoints first,
-// then one trk of every track point. `readPass` hands the whole file, in
+// then one trk of every track point (none for a file of waypoints only),
+// a new trkseg after each pause. `readPass` hands the whole file, in
 // pieces, to the function it is given and says whether it could be read;
 // it is called twice, since waypoints precede the track. Returns the Korean
 // error, empty on success (what was written is then to be dropped).

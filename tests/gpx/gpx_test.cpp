@@ -1,4 +1,4 @@
-#include "map/maker/gpx.h"
+#include "gpx/gpx.h"
 
 #include <gtest/gtest.h>
 

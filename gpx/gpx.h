@@ -64,6 +64,7 @@ struct GpxResult {
 // What a streaming read hands on, in file order. Any of them may be empty.
 struct GpxSink {
     std::function<void(GpxPathKind kind)> pathStart;
+    std::function<void()> segmentStart;                      // a <trkseg> of the open track begins
     std::function<void(const GpxPoint& point)> pathPoint;   // a trkpt or rtept of the open path
     std::function<void(std::string_view name)> pathEnd;     // the path's name, UTF-8
     std::function<void(const GpxPoint& point)> waypoint;

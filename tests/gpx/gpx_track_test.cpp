@@ -1,13 +1,13 @@
-#include "map/maker/gpx_track.h"
+#include "gpx/gpx_track.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/cp949.h"
-#include "sim/nmea_synth.h"
 #include "gps/past_track.h"
 #include "gps/track_format.h"
+#include "sim/nmea_synth.h"
 #include "support/past_stores.h"
 
 namespace {
