@@ -62,7 +62,13 @@ ProgramUsage Usage() {
 
 void Error(const std::string& text) { std::fprintf(stderr, "vorneka-gpx: %s\n", text.c_str()); }
 
-std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
+std::string Quoted(const std::filesystem::path& path) {
+    // Appended, not `"\"" + ...`: g++ 12 warns falsely about the latter.
+    std::string quoted(1, '"');
+    quoted += path.string();
+    quoted += '"';
+    return quoted;
+}
 
 // An output file that appears under its name only once it is whole.
 class OutputFile {
