@@ -274,7 +274,8 @@ bool RollBack(const std::string& note) {
     const std::string backup(stem);
     std::string text;
     off_t length = -1;
-    if (ReadSmallFile(note, text, kRollbackNoteLimit) == SmallFileRead::Read && text.ends_with('\n')) {
+    if (ReadSmallFile(note, text, kRollbackNoteLimit) == SmallFileRead::Read && text.ends_with('\n') &&
+        text[0] >= '0' && text[0] <= '9') {
         const char* last = text.data() + text.size() - 1;
         const auto [end, error] = std::from_chars(text.data(), last, length);
         if (error != std::errc() || end != last) length = -1;
