@@ -6,6 +6,7 @@
 // it must not grow with the file.
 #include <benchmark/benchmark.h>
 #include <expat.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -209,8 +210,9 @@ BENCHMARK(BM_ExpatEmptyHandlersPass)->Unit(benchmark::kMillisecond)->Iterations(
 double RunGpsbabel(const std::vector<std::string>& args) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        std::freopen("/dev/null", "wb", stdout);
-        std::freopen("/dev/null", "wb", stderr);
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, STDOUT_FILENO);
+        ::dup2(devNull, STDERR_FILENO);
         std::vector<char*> argv{const_cast<char*>("gpsbabel")};
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);

@@ -143,7 +143,10 @@ void BM_LoadMapPeakMemory(benchmark::State& state) {
             break;
         }
         const Size size = BitmapSize(picture);
-        ApplyMapFile(file, size.cx, size.cy, true, hike, georef, view);
+        if (ApplyMapFile(file, size.cx, size.cy, true, hike, georef, view) != MapFileResult::Loaded) {
+            state.SkipWithError("the map did not apply");
+            break;
+        }
         peak = std::max(peak, StatusMegabytes("VmHWM") - before);
     }
     state.counters["peak_MB"] = peak;

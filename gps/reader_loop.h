@@ -64,7 +64,7 @@ struct ReaderEnv {
     ReaderHooks hooks;
     // The steady clock the silence is timed by; null: the system's. Read
     // only when a read comes back empty, never per line.
-    std::function<std::chrono::steady_clock::time_point()> now;
+    std::function<std::chrono::steady_clock::time_point()> now = nullptr;
 };
 
 // The reader thread's own state.

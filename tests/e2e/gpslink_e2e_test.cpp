@@ -596,7 +596,9 @@ TEST(Recorder, RealLogsRecordEveryFixGpsdecodeFinds) {
             }
         }
         EXPECT_EQ(missing, 0u) << expected.size() << " fixes from gpsdecode";
-        if (std::string(name) != "haicom-305N.log") EXPECT_FALSE(expected.empty());
+        if (std::string(name) != "haicom-305N.log") {
+            EXPECT_FALSE(expected.empty());
+        }
     }
 }
 

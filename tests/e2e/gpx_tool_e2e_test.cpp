@@ -134,7 +134,9 @@ TEST(GpxTool, PathsStayApartAndPausesStartSegments) {
         for (std::size_t n = 1; n <= c.files + 1; ++n) {
             const fs::path file = dir.path / (n == 1 ? stem + ".bxt" : stem + "-" + std::to_string(n) + ".bxt");
             EXPECT_EQ(fs::exists(file), n <= c.files) << file;
-            if (n <= c.files) EXPECT_NE(run.out.find(file.string()), std::string::npos) << run.out;
+            if (n <= c.files) {
+                EXPECT_NE(run.out.find(file.string()), std::string::npos) << run.out;
+            }
         }
     }
     // Joined: one file, the points in document order.

@@ -543,7 +543,9 @@ TEST(DecodeRmc, CourseKeptWhenEmptyOrNotFiniteAndTheStarEndsTheDate) {
         EXPECT_EQ(DecodeRmc(c.line, d.fix, d.state, d.track, c.checksumMatched), c.accepted);
         EXPECT_EQ(d.state.lastRejection, c.why);
         EXPECT_EQ(d.fix.course, c.course);
-        if (c.accepted) EXPECT_STREQ(d.fix.dateText, "2008-02-28");
+        if (c.accepted) {
+            EXPECT_STREQ(d.fix.dateText, "2008-02-28");
+        }
     }
 }
 

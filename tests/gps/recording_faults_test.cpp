@@ -366,7 +366,9 @@ TEST(TrackFileWrites, ADeletedOrReplacedTrackFileIsNoticedAndRecordingGoesOn) {
         std::string expected = std::string(kTrackHeader);
         for (int k = c.wholeHike ? 1 : 6; k <= 9; ++k) expected += FormatTrackLine(FixAt(k));
         EXPECT_EQ(FileText(rig.TrackPath()), expected + std::string(kTrackEnd));
-        if (!c.wholeHike) EXPECT_EQ(FileText(rig.root.path / "kept.bxt"), TrackText(5, false));
+        if (!c.wholeHike) {
+            EXPECT_EQ(FileText(rig.root.path / "kept.bxt"), TrackText(5, false));
+        }
         if (fs::exists(rig.root.path / name) && c.goesOnIn != name.string()) {
             EXPECT_EQ(FileText(rig.root.path / name), "other\n");
         }

@@ -133,7 +133,7 @@ TEST(BigMapPicture, DecodesFromTheFileAsItIsReadAndRefusesACutFile) {
         const auto* image = dynamic_cast<const qtbackend::QtBitmap*>(fromFile.get());
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(size.cx, c.patterned ? 1000 : 1200);
-        for (const auto [x, y] : {std::pair{0, 0}, {999, 0}, {0, 699}, {999, 699}, {517, 349}, {3, 350}}) {
+        for (const auto& [x, y] : {std::pair{0, 0}, {999, 0}, {0, 699}, {999, 699}, {517, 349}, {3, 350}}) {
             const std::uint32_t want = c.patterned ? Pattern(x, y) : 0x808080;
             EXPECT_EQ(image->image.pixel(x, y) & 0xFFFFFF, want) << x << "," << y;
         }

@@ -80,7 +80,7 @@ struct SourceModel {
         fromWgs84.reset(OGRCreateCoordinateTransformation(&wgs, &src));
         double copy[6];
         std::copy(gt, gt + 6, copy);
-        GDALInvGeoTransform(copy, inverse);
+        EXPECT_TRUE(GDALInvGeoTransform(copy, inverse));
     }
     bool PixelOf(double lon, double lat, double& sx, double& sy) const {
         double x = lon, y = lat;
@@ -114,7 +114,9 @@ void ExpectWarpMatchesSource(const GeoRaster& raster, const SourceModel& model) 
             ASSERT_TRUE(model.PixelOf(lon, lat, sx, sy));
             const std::uint32_t p = pixels[static_cast<std::size_t>(y) * grid.width + x];
             if (sx < 1 || sy < 1 || sx > kWidth - 1 || sy > kHeight - 1) {
-                if (sx < -1 || sy < -1 || sx > kWidth + 1 || sy > kHeight + 1) EXPECT_EQ(p >> 24, 0u) << x << "," << y;
+                if (sx < -1 || sy < -1 || sx > kWidth + 1 || sy > kHeight + 1) {
+                    EXPECT_EQ(p >> 24, 0u) << x << "," << y;
+                }
                 continue;  // at the picture's edge either is right
             }
             ASSERT_EQ(p >> 24, 255u) << "no source pixel drawn at " << x << "," << y;
