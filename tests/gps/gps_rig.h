@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/records.h"
+#include "core/text.h"
 #include "gps/byte_source.h"
 #include "gps/reader_loop.h"
 #include "gps/recording.h"
@@ -87,4 +88,25 @@ inline SynthFix StepFix(int k) {
     fix.speedKnots = 1.2;
     fix.utcMillis = MillisFromUtc(2009, 3, 12, 12, 0, 0) + 1000LL * k;
     return fix;
+}
+
+// A fix `k` steps along, as the decoders would leave it.
+inline GpsFix FixAt(int k) {
+    GpsFix fix;
+    fix.lon = 127.0 + 0.00001 * k;
+    fix.lat = 37.5 + 0.00001 * k;
+    fix.altitude = 100.0f + static_cast<float>(k % 50);
+    fix.hdop = 1.0f;
+    CopyField(fix.dateText, "2009-03-12");
+    CopyField(fix.timeText, FormatC("%02d:%02d:%02d", 21 + k / 3600 % 3, k / 60 % 60, k % 60));
+    return fix;
+}
+
+// Records fixes `from` to `to` of FixAt, as the reader would.
+inline void RecordFixes(RecordingRig& rig, int from, int to) {
+    const Settings settings = rig.settings.Get();
+    for (int k = from; k <= to; ++k) {
+        GpsFix fix = FixAt(k);
+        RecordFix(rig.recorder, rig.hike, fix, settings);
+    }
 }

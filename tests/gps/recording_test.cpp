@@ -15,26 +15,6 @@
 
 namespace {
 
-// A fix `k` steps along, as the decoders would leave it.
-GpsFix FixAt(int k) {
-    GpsFix fix;
-    fix.lon = 127.0 + 0.00001 * k;
-    fix.lat = 37.5 + 0.00001 * k;
-    fix.altitude = 100.0f + static_cast<float>(k % 50);
-    fix.hdop = 1.0f;
-    CopyField(fix.dateText, "2009-03-12");
-    CopyField(fix.timeText, FormatC("%02d:%02d:%02d", 21 + k / 3600 % 3, k / 60 % 60, k % 60));
-    return fix;
-}
-
-void RecordFixes(RecordingRig& rig, int from, int to) {
-    const Settings settings = rig.settings.Get();
-    for (int k = from; k <= to; ++k) {
-        GpsFix fix = FixAt(k);
-        RecordFix(rig.recorder, rig.hike, fix, settings);
-    }
-}
-
 void AddWaypoint(RecordingRig& rig, const char* name) {
     AppendRecord(rig.hike.stores.waypoints, [&](Waypoint& point) {
         CopyField(point.name, name);
