@@ -158,23 +158,29 @@ void BM_ReadGpxPoints(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadGpxPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// Feeds the benchmark file to `parser` in 256 KB pieces and
+// frees the parser; false when Expat refused the file.
+bool FeedGpxFile(XML_Parser parser) {
+    std::FILE* in = std::fopen(GpxFile().c_str(), "rb");
+    std::vector<char> chunk(256 << 10);
+    bool ok = true;
+    for (;;) {
+        const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), in);
+        const bool last = n < chunk.size();
+        ok = ok && XML_Parse(parser, chunk.data(), static_cast<int>(n), last) == XML_STATUS_OK;
+        if (last) break;
+    }
+    std::fclose(in);
+    XML_ParserFree(parser);
+    return ok;
+}
+
 // Expat over the same file in the same pieces, with no handler at all.
 void BM_BareExpatPass(benchmark::State& state) {
     GpxFile();
     for (auto _ : state) {
         XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
-        std::FILE* in = std::fopen(GpxFile().c_str(), "rb");
-        std::vector<char> chunk(256 << 10);
-        bool ok = true;
-        for (;;) {
-            const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), in);
-            const bool last = n < chunk.size();
-            ok = ok && XML_Parse(parser, chunk.data(), static_cast<int>(n), last) == XML_STATUS_OK;
-            if (last) break;
-        }
-        std::fclose(in);
-        XML_ParserFree(parser);
-        if (!ok) state.SkipWithError("expat refused the file");
+        if (!FeedGpxFile(parser)) state.SkipWithError("expat refused the file");
     }
 }
 BENCHMARK(BM_BareExpatPass)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -190,18 +196,7 @@ void BM_ExpatEmptyHandlersPass(benchmark::State& state) {
         XML_SetElementHandler(
             parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
         XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
-        std::FILE* in = std::fopen(GpxFile().c_str(), "rb");
-        std::vector<char> chunk(256 << 10);
-        bool ok = true;
-        for (;;) {
-            const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), in);
-            const bool last = n < chunk.size();
-            ok = ok && XML_Parse(parser, chunk.data(), static_cast<int>(n), last) == XML_STATUS_OK;
-            if (last) break;
-        }
-        std::fclose(in);
-        XML_ParserFree(parser);
-        if (!ok) state.SkipWithError("expat refused the file");
+        if (!FeedGpxFile(parser)) state.SkipWithError("expat refused the file");
     }
 }
 BENCHMARK(BM_ExpatEmptyHandlersPass)->Unit(benchmark::kMillisecond)->Iterations(3);
