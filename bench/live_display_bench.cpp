@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "core/platform/qt/qt_platform.h"
+#include "offscreen_qt.h"
 #include "core/records.h"
 #include "gps/live_display.h"
 
@@ -25,14 +26,7 @@ struct LiveScene {
     DeviceContext* dc = nullptr;
 
     LiveScene() {
-        static int argc = 1;
-        static char name[] = "vorneka_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance()) {
-            new QApplication(argc, argv);
-            InstallQtBackend();
-        }
+        StartOffscreenQt();
         surface = CreateMemorySurface(kW, kH);
         dc = GetDC(surface);
         HoldShows(dc);

@@ -15,6 +15,7 @@
 
 #include "core/platform/platform.h"
 #include "core/platform/qt/qt_platform.h"
+#include "offscreen_qt.h"
 #include "core/records.h"
 #include "map/maker/map_writer.h"
 #include "map/map_file.h"
@@ -41,17 +42,6 @@ const std::string& BigMapPath() {
         return p;
     }();
     return path;
-}
-
-void EnsureQt() {
-    if (!QCoreApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "vorneka_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        new QApplication(argc, argv);
-    }
-    InstallQtBackend();
 }
 
 // A field of /proc/self/status in MB ("VmRSS", "VmHWM").
@@ -88,7 +78,7 @@ BENCHMARK(BM_ReadMapBytes)->Unit(benchmark::kMillisecond);
 
 void BM_LoadMapFile(benchmark::State& state) {
     const std::string& path = BigMapPath();
-    EnsureQt();
+    StartOffscreenQt();
     Hike hike;
     CreateStores(hike.stores, true);
     MapGeoref georef;
@@ -122,7 +112,7 @@ BENCHMARK(BM_LoadMapFile)->Unit(benchmark::kMillisecond);
 // beside the decoded picture it keeps (6000 x 6000 x 4 bytes).
 void BM_LoadMapPeakMemory(benchmark::State& state) {
     BigMapPath();  // made before anything is measured
-    EnsureQt();
+    StartOffscreenQt();
     Hike hike;
     CreateStores(hike.stores, true);
     MapGeoref georef;
@@ -157,7 +147,7 @@ BENCHMARK(BM_LoadMapPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The decoding alone, from bytes already in memory.
 void BM_DecodeMapPicture(benchmark::State& state) {
-    EnsureQt();
+    StartOffscreenQt();
     const std::string& path = BigMapPath();
     std::vector<std::uint8_t> whole(std::filesystem::file_size(path));
     std::FILE* f = std::fopen(path.c_str(), "rb");

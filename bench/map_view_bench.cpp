@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/platform/qt/qt_platform.h"
+#include "offscreen_qt.h"
 #include "core/records.h"
 #include "map/maker/map_writer.h"
 #include "map/map_view.h"
@@ -71,14 +72,7 @@ struct BenchScene {
     std::vector<GeoPoint> walk, dense;
 
     BenchScene() {
-        static int argc = 1;
-        static char name[] = "vorneka_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance()) {  // another benchmark may have made the one application
-            new QApplication(argc, argv);  // lives until the process ends, as the backend does
-            InstallQtBackend();
-        }
+        StartOffscreenQt();
         WindowShape shape;
         shape.clientWidth = kWindowWidth;
         shape.clientHeight = kWindowHeight;

@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "core/platform/qt/qt_platform.h"
+#include "offscreen_qt.h"
 #include "map/maker/map_writer.h"
 #include "screens/altitude_profile.h"
 #include "screens/summary.h"
@@ -34,14 +35,7 @@ struct ScreensScene {
     GpsFix fix;
 
     ScreensScene() {
-        static int argc = 1;
-        static char name[] = "vorneka_bench";
-        static char* argv[] = {name, nullptr};
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        if (!QCoreApplication::instance()) {
-            new QApplication(argc, argv);
-            InstallQtBackend();
-        }
+        StartOffscreenQt();
         surface = CreateMemorySurface(kW, kH);
         CreateStores(hike.stores, true);
         hike.start = {2008, 6, 21, 6, 0, 0};
