@@ -56,11 +56,26 @@ double StatusMegabytes(const std::string& field) {
 // Restarts the process's resident high-water mark from what it holds now.
 void ResetPeakResident() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// Reads and checks the big map; false when it does not read.
-bool ReadBigMap(MapFileBytes& bytes, MapFile& file) {
-    if (ReadMapFile(BigMapPath(), true, bytes) != MapFileResult::Loaded) return false;
-    file = bytes.Parts();
-    return true;
+// Reads, decodes and applies the big map as the program's load does: its
+// picture, or an empty bitmap and `error` saying which step failed.
+Bitmap LoadBigMap(Hike& hike, MapGeoref& georef, MapView& view, const char*& error) {
+    MapFileBytes bytes;
+    if (ReadMapFile(BigMapPath(), true, bytes) != MapFileResult::Loaded) {
+        error = "the map file did not read";
+        return {};
+    }
+    const MapFile file = bytes.Parts();
+    Bitmap picture = DecodeBitmap(bytes.picture, kMaxMapPixels);
+    if (!picture) {
+        error = "the picture did not decode";
+        return {};
+    }
+    const Size size = BitmapSize(picture);
+    if (ApplyMapFile(file, size.cx, size.cy, true, hike, georef, view) != MapFileResult::Loaded) {
+        error = "the map did not apply";
+        return {};
+    }
+    return picture;
 }
 
 void BM_ReadMapBytes(benchmark::State& state) {
@@ -85,22 +100,12 @@ void BM_LoadMapFile(benchmark::State& state) {
     MapView view;
     Bitmap bitmap;
     for (auto _ : state) {
-        MapFileBytes bytes;
-        MapFile file;
-        if (!ReadBigMap(bytes, file)) {
-            state.SkipWithError("the map file did not read");
+        const char* error = nullptr;
+        bitmap = LoadBigMap(hike, georef, view, error);
+        if (!bitmap) {
+            state.SkipWithError(error);
             break;
         }
-        Bitmap picture = DecodeBitmap(bytes.picture, kMaxMapPixels);
-        if (!picture) {
-            state.SkipWithError("the picture did not decode");
-            break;
-        }
-        const Size size = BitmapSize(picture);
-        if (ApplyMapFile(file, size.cx, size.cy, true, hike, georef, view) != MapFileResult::Loaded) {
-            state.SkipWithError("not loaded");
-        }
-        bitmap = std::move(picture);
         benchmark::DoNotOptimize(bitmap);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * std::filesystem::file_size(path)));
@@ -121,20 +126,10 @@ void BM_LoadMapPeakMemory(benchmark::State& state) {
     for (auto _ : state) {
         ResetPeakResident();
         const double before = StatusMegabytes("VmRSS");
-        MapFileBytes bytes;
-        MapFile file;
-        if (!ReadBigMap(bytes, file)) {
-            state.SkipWithError("the map file did not read");
-            break;
-        }
-        Bitmap picture = DecodeBitmap(bytes.picture, kMaxMapPixels);
+        const char* error = nullptr;
+        const Bitmap picture = LoadBigMap(hike, georef, view, error);
         if (!picture) {
-            state.SkipWithError("the picture did not decode");
-            break;
-        }
-        const Size size = BitmapSize(picture);
-        if (ApplyMapFile(file, size.cx, size.cy, true, hike, georef, view) != MapFileResult::Loaded) {
-            state.SkipWithError("the map did not apply");
+            state.SkipWithError(error);
             break;
         }
         peak = std::max(peak, StatusMegabytes("VmHWM") - before);
