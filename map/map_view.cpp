@@ -168,10 +168,9 @@ struct TrackStep {
     bool converted = false;
 };
 
-// Fills scaledX, scaledY for chunk `k` at the current scale, as GeoToScreen
-// computes them less the origin; all chunks are scaled afresh when the
-// georeference or the zoom changed.
-void ScaleChunk(ChunkedTrack& track, const MapGeoref& g, const MapView& v, std::size_t k) {
+// Marks every chunk to be scaled afresh when the georeference or the zoom
+// changed since the track was last scaled; once per drawing.
+void KeepScale(ChunkedTrack& track, const MapGeoref& g, const MapView& v) {
     const ChunkedTrack::Scale now{g.westLon, g.northLat, g.degPerPixelX, g.degPerPixelY, v.zoom};
     if (std::memcmp(&now, &track.scale, sizeof now) != 0) {
         track.scale = now;
@@ -179,6 +178,11 @@ void ScaleChunk(ChunkedTrack& track, const MapGeoref& g, const MapView& v, std::
     }
     track.scaledX.resize(track.lon.size());
     track.scaledY.resize(track.lon.size());
+}
+
+// Fills scaledX, scaledY for chunk `k` at the kept scale, as GeoToScreen
+// computes them less the origin.
+void ScaleChunk(ChunkedTrack& track, const MapGeoref& g, const MapView& v, std::size_t k) {
     if (track.chunks[k].scaled) return;
     const std::size_t end = std::min<std::size_t>(track.lon.size(), (k + 1) * ChunkedTrack::kChunkPoints);
     for (std::size_t j = k * ChunkedTrack::kChunkPoints; j < end; ++j) {
@@ -204,6 +208,7 @@ void DrawTrack(const PaintTarget& out, const MapGeoref& g, const MapView& v, int
     std::size_t nextStart = 0;  // into track.starts
     bool previousKnown = false;  // the pixel of the point before is in px, py
     int px = 0, py = 0;
+    KeepScale(track, g, v);
     for (std::size_t k = 0; k < track.chunks.size(); ++k) {
         if (ChunkOutside(track.chunks[k], cull)) {
             previousKnown = false;
