@@ -18,6 +18,10 @@
 // leaving `path` as it was, when any step fails.
 bool ReplaceFileContents(const std::filesystem::path& path, std::string_view bytes);
 
+// Writes all of `bytes` to `fd`, again after an interrupted write: false
+// when a write fails.
+bool WriteAll(int fd, std::string_view bytes);
+
 // Creates `path` for writing, only when nothing of that name exists (a
 // link counts, dangling or not): the descriptor, or -1 with errno set.
 int CreateNewFile(const std::filesystem::path& path, mode_t mode = 0666);

@@ -96,7 +96,7 @@ private:
     bool ranShort_ = false;
 };
 
-QImage DecodeWithQtReader(BmpBytes& bmp, std::uint64_t maxPixels) {
+QImage DecodeWithQtReader(BmpBytes& bmp, const BmpInfo& info, std::uint64_t maxPixels) {
     BmpBytesDevice device(bmp);
     QImageReader reader(&device, "bmp");
     // The BMP reader reports the stored height, which is negative for a
@@ -111,7 +111,6 @@ QImage DecodeWithQtReader(BmpBytes& bmp, std::uint64_t maxPixels) {
     // the picture), which Qt's reader leaves as whatever the memory held: it
     // decodes into a picture cleared to palette entry 0 beforehand, which it
     // reuses when size and format match - and must have reused.
-    const BmpInfo info = ReadBmpInfo(bmp);
     const bool runLength = info.valid && (info.compression == 1 || info.compression == 2);
     QImage image;
     if (runLength) {
@@ -138,8 +137,9 @@ QImage DecodeWithQtReader(BmpBytes& bmp, std::uint64_t maxPixels) {
 }  // namespace
 
 QImage DecodeBmpImage(BmpBytes& bmp, std::uint64_t maxPixels) {
-    if (std::optional<QImage> plain = DecodePlain24BitBmp(bmp, ReadBmpInfo(bmp), maxPixels)) return *plain;
-    return DecodeWithQtReader(bmp, maxPixels);
+    const BmpInfo info = ReadBmpInfo(bmp);
+    if (std::optional<QImage> plain = DecodePlain24BitBmp(bmp, info, maxPixels)) return *plain;
+    return DecodeWithQtReader(bmp, info, maxPixels);
 }
 
 }  // namespace qtbackend

@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QMouseEvent>
 
-#include <cerrno>
 #include <filesystem>
 
 #include "core/platform/qt/qt_backend.h"
@@ -32,13 +31,7 @@ bool QtScreenshot(const QString& path) {
     const std::filesystem::path file = path.toStdString();
     const int fd = CreateNewFile(file);
     if (fd < 0) return false;
-    bool written = true;
-    for (qsizetype done = 0; written && done < png.size();) {
-        const ssize_t n = ::write(fd, png.constData() + done, static_cast<std::size_t>(png.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        written = n > 0;
-        if (written) done += n;
-    }
+    bool written = WriteAll(fd, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
     written = ::close(fd) == 0 && written;
     if (!written) ::unlink(file.c_str());
     return written;
