@@ -554,24 +554,15 @@ std::int64_t ParseIsoTime(std::string_view text) {
     return kNoGpxTime;
 }
 
-namespace {
-
-// The digits of `value` (below 10^count), `count` of them with leading zeros.
-void PutDigits(char* at, std::uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
-}
-
-}  // namespace
-
 void AppendIsoTime(std::string& out, std::int64_t utcMillis) {
     const UtcTime t = UtcFromMillis(utcMillis);
     char text[] = "YYYY-MM-DDThh:mm:ssZ";  // filled in place: one append
-    PutDigits(text, static_cast<std::uint32_t>(t.year), 4);
-    PutDigits(text + 5, static_cast<std::uint32_t>(t.month), 2);
-    PutDigits(text + 8, static_cast<std::uint32_t>(t.day), 2);
-    PutDigits(text + 11, static_cast<std::uint32_t>(t.hour), 2);
-    PutDigits(text + 14, static_cast<std::uint32_t>(t.minute), 2);
-    PutDigits(text + 17, static_cast<std::uint32_t>(t.second), 2);
+    PutDigits<4>(text, static_cast<std::uint32_t>(t.year));
+    PutDigits<2>(text + 5, static_cast<std::uint32_t>(t.month));
+    PutDigits<2>(text + 8, static_cast<std::uint32_t>(t.day));
+    PutDigits<2>(text + 11, static_cast<std::uint32_t>(t.hour));
+    PutDigits<2>(text + 14, static_cast<std::uint32_t>(t.minute));
+    PutDigits<2>(text + 17, static_cast<std::uint32_t>(t.second));
     out.append(text, sizeof text - 1);
 }
 
