@@ -30,26 +30,12 @@ constexpr std::uint64_t kPowersOfTen[] = {1,
                                           1000000000000000000,
                                           10000000000000000000u};
 
-constexpr char kDigitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
 // From the bit width, without a loop: a branch a digit would be guessed
 // wrong every time the lengths alternate, as longitude and latitude do.
 int DigitCount(std::uint64_t value) {
     value |= 1;  // 0 has one digit; no power of ten is odd, so no count changes
     const int guess = std::bit_width(value) * 1233 >> 12;  // 1233 / 4096 is just above log10(2)
     return guess + 1 - (value < kPowersOfTen[guess] ? 1 : 0);
-}
-
-// The last `count` digits of `value`, leading zeros included, ending at `end`.
-void PutDigits(char* end, std::uint64_t value, int count) {
-    for (; count >= 2; count -= 2, value /= 100) {
-        end -= 2;
-        std::memcpy(end, kDigitPairs + 2 * (value % 100), 2);
-    }
-    if (count == 1) *--end = static_cast<char>('0' + value % 10);
 }
 
 char* Pad(char* out, std::size_t length, int width) {
@@ -155,12 +141,12 @@ char* FormatQuickly(char* out, double value, int width) {
                                (decimals > 0 ? decimals + 1 : 0);
     out = Pad(out, length, width);
     if (b.negative) *out++ = '-';
-    out += integerDigits;
     PutDigits(out, integer, integerDigits);
+    out += integerDigits;
     if constexpr (decimals > 0) {
         *out++ = '.';
+        PutDigits<decimals>(out, static_cast<std::uint32_t>(decimal));  // below 10^9
         out += decimals;
-        PutDigits(out, decimal, decimals);
     }
     return out;
 }

@@ -9,6 +9,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 // Decimals FormatFixed takes; more are cut to this.
@@ -24,3 +26,29 @@ char* FormatFixed(char* out, double value, int decimals, int width = 0);
 
 // The same appended to `text`.
 void AppendFixed(std::string& text, double value, int decimals, int width = 0);
+
+// "00" to "99", two characters each: digits written a pair at a time take
+// half the divisions.
+inline constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The last `count` digits of `value` at `at`, leading zeros included.
+inline void PutDigits(char* at, std::uint64_t value, int count) {
+    for (; count >= 2; count -= 2, value /= 100) std::memcpy(at + count - 2, kDigitPairs + 2 * (value % 100), 2);
+    if (count == 1) *at = static_cast<char>('0' + value % 10);
+}
+
+// The same for a count known when compiling, as the fields of dates and
+// times and the decimals of a number have: unrolled, in 32 bits.
+template <int count>
+inline void PutDigits(char* at, std::uint32_t value) {
+    static_assert(count >= 0 && count <= 9);
+    if constexpr (count >= 2) {
+        PutDigits<count - 2>(at, value / 100);
+        std::memcpy(at + count - 2, kDigitPairs + 2 * (value % 100), 2);
+    } else if constexpr (count == 1) {
+        *at = static_cast<char>('0' + value % 10);
+    }
+}

@@ -158,28 +158,28 @@ namespace {
 // every number of a track file or a GPX has: its digits as an integer and
 // one division by a power of ten, both exact in a double, give the correctly
 // rounded value, the one from_chars gives, in a fraction of its time.
-std::optional<double> PlainDecimal(std::string_view text) {
+// `more(p)` says whether the text goes on at `p`; `end` gets where it stopped.
+template <typename More>
+std::optional<double> PlainDecimal(const char* p, More more, const char*& end) {
     static constexpr double kPowersOfTen[] = {1,    1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    std::size_t i = 0;
-    const bool negative = !text.empty() && text[0] == '-';
-    if (negative) ++i;
+    auto digit = [&](const char* at) { return more(at) && static_cast<unsigned char>(*at - '0') < 10; };
+    const bool negative = more(p) && *p == '-';
+    p += negative;
+    // The integer digits, then the decimals, each in a loop of its own: one
+    // test a character. Past 15 digits the sum may wrap; it is refused then.
     std::uint64_t digits = 0;
-    int count = 0, decimals = 0;
-    bool point = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c >= '0' && c <= '9') {
-            if (++count > 15) return std::nullopt;
-            digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-            if (point) ++decimals;
-        } else if (c == '.' && !point) {
-            point = true;
-        } else {
-            return std::nullopt;
-        }
+    const char* const first = p;
+    for (; digit(p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+    std::ptrdiff_t count = p - first, decimals = 0;
+    if (more(p) && *p == '.') {
+        const char* const fraction = ++p;
+        for (; digit(p); ++p) digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        decimals = p - fraction;
+        count += decimals;
     }
-    if (count == 0) return std::nullopt;
+    end = p;
+    if (count == 0 || count > 15) return std::nullopt;
     const double value = static_cast<double>(digits) / kPowersOfTen[decimals];
     return negative ? -value : value;
 }
@@ -187,16 +187,24 @@ std::optional<double> PlainDecimal(std::string_view text) {
 }  // namespace
 
 std::optional<double> ParseStrictDouble(std::string_view text) {
-    {
-        std::string_view plain = TrimBlanks(text);
-        if (!plain.empty() && plain.front() == '+') plain.remove_prefix(1);
-        if (const std::optional<double> v = PlainDecimal(plain)) return v;
-    }
+    // Nearly every number comes without blanks or a plus sign: read first as
+    // it stands, it needs no trimming.
+    const char* const last = text.data() + text.size();
+    const char* stop = nullptr;
+    if (const auto v = PlainDecimal(text.data(), [last](const char* p) { return p != last; }, stop); v && stop == last)
+        return v;
     // from_chars also takes "inf", "nan" and hexadecimal-free forms only;
     // the finiteness test drops the first two.
     const std::optional<double> v = ParseWhole<double>(text);
     if (!v || !std::isfinite(*v)) return std::nullopt;
     return v;
+}
+
+std::optional<double> ParseStrictDouble(const char* text) {
+    // Expat's texts end at a NUL: a plain decimal is read without measuring it.
+    const char* stop = nullptr;
+    if (const auto v = PlainDecimal(text, [](const char*) { return true; }, stop); v && *stop == '\0') return v;
+    return ParseStrictDouble(std::string_view(text));
 }
 
 std::optional<int> ParseStrictInt(std::string_view text) { return ParseWhole<int>(text); }

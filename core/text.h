@@ -74,6 +74,8 @@ int ReadInt(std::string_view text);
 // Unlike the longest-prefix readers above, a typing error in an input file
 // must be refused, not read as a shorter number.
 std::optional<double> ParseStrictDouble(std::string_view text);
+// The same of a text that ends at its NUL.
+std::optional<double> ParseStrictDouble(const char* text);
 // The same for a whole decimal integer within the int32 range.
 std::optional<int> ParseStrictInt(std::string_view text);
 // The `count` decimal digits at `at` of `text` (dates and times of fixed

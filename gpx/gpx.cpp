@@ -138,6 +138,61 @@ std::string_view LocalName(std::string_view name, std::string_view& uri) {
     return name.substr(sep + 1);
 }
 
+// The local name of an Expat name "uri\x01local" whose namespace is
+// `gpx`, the one nearly every element of a file has: that namespace is then
+// compared once, not measured, searched and compared again. Empty when the
+// name has another namespace or none.
+std::string_view GpxLocalName(const char* name, std::string_view gpx) {
+    if (gpx.empty() || std::strncmp(name, gpx.data(), gpx.size()) != 0 || name[gpx.size()] != kNamespaceSeparator)
+        return {};
+    return name + gpx.size() + 1;
+}
+
+// The elements the reader knows, told apart once per start tag rather than
+// by comparing the name with each in turn.
+enum class Element : std::uint8_t { Other, Gpx, Extensions, Trk, Rte, Wpt, Trkpt, Rtept, Trkseg, Name, Ele, Time, Hdop };
+
+template <std::size_t N>
+bool Is(std::string_view name, const char (&known)[N]) {
+    return std::memcmp(name.data(), known, N - 1) == 0;  // the caller has compared the sizes
+}
+
+Element ElementOf(std::string_view name) {
+    switch (name.size()) {
+        case 3:
+            if (Is(name, "ele")) return Element::Ele;
+            if (Is(name, "trk")) return Element::Trk;
+            if (Is(name, "wpt")) return Element::Wpt;
+            if (Is(name, "rte")) return Element::Rte;
+            if (Is(name, "gpx")) return Element::Gpx;
+            break;
+        case 4:
+            if (Is(name, "time")) return Element::Time;
+            if (Is(name, "name")) return Element::Name;
+            if (Is(name, "hdop")) return Element::Hdop;
+            break;
+        case 5:
+            if (Is(name, "trkpt")) return Element::Trkpt;
+            if (Is(name, "rtept")) return Element::Rtept;
+            break;
+        case 6:
+            if (Is(name, "trkseg")) return Element::Trkseg;
+            break;
+        case 10:
+            if (Is(name, "extensions")) return Element::Extensions;
+            break;
+        default:
+            break;
+    }
+    return Element::Other;
+}
+
+// Whether an attribute's name is exactly `known`, three letters, read
+// without measuring it first.
+bool IsAttribute(const char* name, const char (&known)[4]) {
+    return name[0] == known[0] && name[1] == known[1] && name[2] == known[2] && name[3] == 0;
+}
+
 // A name on one line without surrounding blanks.
 std::string OneLine(std::string_view text) {
     std::string line(text);
@@ -220,35 +275,37 @@ struct GpxStreamReader::State {
 void GpxStreamReader::State::Start(const XML_Char* rawName, const XML_Char** attrs) {
     ++depth;
     if (skipDepth) return;
-    std::string_view uri;
-    const std::string_view name = LocalName(rawName, uri);
+    std::string_view uri, name = GpxLocalName(rawName, gpxNamespace);
+    if (name.empty()) name = LocalName(rawName, uri);
+    else uri = gpxNamespace;
+    const Element element = ElementOf(name);
     if (!sawRoot) {
-        if (name != "gpx") return Fail("GPX 파일이 아닙니다 (최상위 요소가 <gpx>가 아닙니다).");
+        if (element != Element::Gpx) return Fail("GPX 파일이 아닙니다 (최상위 요소가 <gpx>가 아닙니다).");
         sawRoot = true;
         gpxNamespace = uri;
         return;
     }
     // Extensions and other vocabularies say nothing this reader needs; text
     // inside a value is the value alone.
-    if ((!uri.empty() && uri != gpxNamespace) || name == "extensions" || capture != Capture::None) {
+    if ((uri.data() != gpxNamespace.data() && !uri.empty() && uri != gpxNamespace) ||
+        element == Element::Extensions || capture != Capture::None) {
         skipDepth = depth;
         return;
     }
     const bool atTop = depth == 2;
-    if ((name == "trk" || name == "rte") && atTop) {
+    if ((element == Element::Trk || element == Element::Rte) && atTop) {
         pathDepth = depth;
-        pathKind = name == "trk" ? GpxPathKind::Track : GpxPathKind::Route;
+        pathKind = element == Element::Trk ? GpxPathKind::Track : GpxPathKind::Route;
         pathName.clear();
         if (sink.pathStart) sink.pathStart(pathKind);
-    } else if ((name == "wpt" && atTop) ||
+    } else if ((element == Element::Wpt && atTop) ||
                (pathDepth && !pointDepth &&
-                ((name == "trkpt" && pathKind == GpxPathKind::Track && depth == pathDepth + 2) ||
-                 (name == "rtept" && pathKind == GpxPathKind::Route && depth == pathDepth + 1)))) {
+                ((element == Element::Trkpt && pathKind == GpxPathKind::Track && depth == pathDepth + 2) ||
+                 (element == Element::Rtept && pathKind == GpxPathKind::Route && depth == pathDepth + 1)))) {
         std::optional<double> lat, lon;
         for (const XML_Char** a = attrs; *a; a += 2) {
-            const std::string_view attr = a[0];
-            if (attr == "lat") lat = ParseStrictDouble(a[1]);
-            if (attr == "lon") lon = ParseStrictDouble(a[1]);
+            if (IsAttribute(a[0], "lat")) lat = ParseStrictDouble(a[1]);
+            if (IsAttribute(a[0], "lon")) lon = ParseStrictDouble(a[1]);
         }
         if (!lat || !lon) return Fail(Tag(name) + "에 올바른 lat, lon 속성이 없습니다.");
         if (std::fabs(*lat) > 90 || std::fabs(*lon) > 180) return Fail(Tag(name) + "의 경위도가 범위를 벗어났습니다.");
@@ -259,17 +316,18 @@ void GpxStreamReader::State::Start(const XML_Char* rawName, const XML_Char** att
         point.utcMillis = kNoGpxTime;
         point.name.clear();
         pointDepth = depth;
-        pointIsWaypoint = name == "wpt";
+        pointIsWaypoint = element == Element::Wpt;
     } else if (pointDepth && depth == pointDepth + 1 &&
-               (name == "name" || name == "ele" || name == "time" || name == "hdop")) {
-        BeginCapture(name == "name"  ? Capture::PointName
-                     : name == "ele" ? Capture::Elevation
-                     : name == "time" ? Capture::Time
-                                      : Capture::Hdop);
-    } else if (pathDepth && !pointDepth && depth == pathDepth + 1 && name == "trkseg" &&
+               (element == Element::Name || element == Element::Ele || element == Element::Time ||
+                element == Element::Hdop)) {
+        BeginCapture(element == Element::Name  ? Capture::PointName
+                     : element == Element::Ele ? Capture::Elevation
+                     : element == Element::Time ? Capture::Time
+                                                : Capture::Hdop);
+    } else if (pathDepth && !pointDepth && depth == pathDepth + 1 && element == Element::Trkseg &&
                pathKind == GpxPathKind::Track) {
         if (sink.segmentStart) sink.segmentStart();
-    } else if (pathDepth && !pointDepth && depth == pathDepth + 1 && name == "name") {
+    } else if (pathDepth && !pointDepth && depth == pathDepth + 1 && element == Element::Name) {
         BeginCapture(Capture::PathName);
     }
 }
@@ -443,7 +501,31 @@ std::string ReadGpxFile(const std::filesystem::path& path, const GpxSink& sink,
     return error;
 }
 
+namespace {
+
+// Two digits at `at` as their value, or above 99 when either is no digit.
+unsigned TwoDigits(const char* at) {
+    const unsigned tens = static_cast<unsigned char>(at[0] - '0'), ones = static_cast<unsigned char>(at[1] - '0');
+    return tens < 10 && ones < 10 ? tens * 10 + ones : 100;
+}
+
+}  // namespace
+
 std::int64_t ParseIsoTime(std::string_view text) {
+    // "YYYY-MM-DDThh:mm:ssZ", the form receivers and programs write, read
+    // at fixed places; anything else, or a field out of range, takes the
+    // general path below.
+    if (text.size() == 20 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' &&
+        text[16] == ':' && text[19] == 'Z') {
+        const char* t = text.data();
+        const unsigned century = TwoDigits(t), year = TwoDigits(t + 2), mo = TwoDigits(t + 5), d = TwoDigits(t + 8),
+                       h = TwoDigits(t + 11), mi = TwoDigits(t + 14), s = TwoDigits(t + 17);
+        const int y = static_cast<int>(century * 100 + year);
+        if (century < 100 && year < 100 && y >= 1 && mo >= 1 && mo <= 12 && d >= 1 &&
+            d <= static_cast<unsigned>(DaysInMonth(y, static_cast<int>(mo))) && h <= 23 && mi <= 59 && s <= 60)
+            return MillisFromUtc(y, static_cast<int>(mo), static_cast<int>(d), static_cast<int>(h),
+                                 static_cast<int>(mi), static_cast<int>(s));
+    }
     text = TrimBlanks(text);
     int y, mo, d, h, mi, s;
     if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
@@ -472,24 +554,15 @@ std::int64_t ParseIsoTime(std::string_view text) {
     return kNoGpxTime;
 }
 
-namespace {
-
-// The digits of `value` (below 10^count), `count` of them with leading zeros.
-void PutDigits(char* at, std::uint32_t value, int count) {
-    for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
-}
-
-}  // namespace
-
 void AppendIsoTime(std::string& out, std::int64_t utcMillis) {
     const UtcTime t = UtcFromMillis(utcMillis);
     char text[] = "YYYY-MM-DDThh:mm:ssZ";  // filled in place: one append
-    PutDigits(text, static_cast<std::uint32_t>(t.year), 4);
-    PutDigits(text + 5, static_cast<std::uint32_t>(t.month), 2);
-    PutDigits(text + 8, static_cast<std::uint32_t>(t.day), 2);
-    PutDigits(text + 11, static_cast<std::uint32_t>(t.hour), 2);
-    PutDigits(text + 14, static_cast<std::uint32_t>(t.minute), 2);
-    PutDigits(text + 17, static_cast<std::uint32_t>(t.second), 2);
+    PutDigits<4>(text, static_cast<std::uint32_t>(t.year));
+    PutDigits<2>(text + 5, static_cast<std::uint32_t>(t.month));
+    PutDigits<2>(text + 8, static_cast<std::uint32_t>(t.day));
+    PutDigits<2>(text + 11, static_cast<std::uint32_t>(t.hour));
+    PutDigits<2>(text + 14, static_cast<std::uint32_t>(t.minute));
+    PutDigits<2>(text + 17, static_cast<std::uint32_t>(t.second));
     out.append(text, sizeof text - 1);
 }
 

@@ -39,10 +39,6 @@ bool Position(std::string_view lonText, std::string_view latText, GpxPoint& poin
     return true;
 }
 
-void PutDigits(char* at, int value, int count) {
-    for (int i = count - 1; i >= 0; --i, value /= 10) at[i] = static_cast<char>('0' + value % 10);
-}
-
 // ",YYYY-MM-DD,hh:mm:ss" of local time at `out`, or of the placeholders
 // for a point without time or with one the four digits of a year cannot
 // hold; the end.
@@ -56,12 +52,12 @@ char* PutLocalTime(char* out, std::int64_t utcMillis) {
         return out;
     }
     std::memcpy(out, ",YYYY-MM-DD,hh:mm:ss", 20);
-    PutDigits(out + 1, t.year, 4);
-    PutDigits(out + 6, t.month, 2);
-    PutDigits(out + 9, t.day, 2);
-    PutDigits(out + 12, t.hour, 2);
-    PutDigits(out + 15, t.minute, 2);
-    PutDigits(out + 18, t.second, 2);
+    PutDigits<4>(out + 1, static_cast<std::uint32_t>(t.year));
+    PutDigits<2>(out + 6, static_cast<std::uint32_t>(t.month));
+    PutDigits<2>(out + 9, static_cast<std::uint32_t>(t.day));
+    PutDigits<2>(out + 12, static_cast<std::uint32_t>(t.hour));
+    PutDigits<2>(out + 15, static_cast<std::uint32_t>(t.minute));
+    PutDigits<2>(out + 18, static_cast<std::uint32_t>(t.second));
     return out + 20;
 }
 

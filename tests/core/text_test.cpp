@@ -186,6 +186,36 @@ TEST(ParseStrictDouble, PlainDecimalsGiveFromCharsBits) {
     EXPECT_TRUE(std::signbit(*ParseStrictDouble("-0.000")));
 }
 
+// Whatever path a text takes, it is taken or refused as trimming it and
+// reading it whole with from_chars, finite, would.
+TEST(ParseStrictDouble, AcceptsWhatFromCharsAcceptsWhole) {
+    const auto reference = [](std::string_view text) -> std::optional<double> {
+        text = TrimBlanks(text);
+        if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+        double value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+            return std::nullopt;
+        return value;
+    };
+    constexpr std::string_view kAlphabet = "0123456789..--+ \teEin";
+    std::mt19937_64 random(23);
+    for (int i = 0; i < 300000; ++i) {
+        std::string text;
+        const int length = static_cast<int>(random() % 20);
+        for (int c = 0; c < length; ++c)
+            text += random() % 3 == 0 ? kAlphabet[random() % kAlphabet.size()] : static_cast<char>('0' + random() % 10);
+        const std::optional<double> want = reference(text);
+        // The text as a view and as the NUL-ended string Expat hands on.
+        for (const std::optional<double> got : {ParseStrictDouble(std::string_view(text)), ParseStrictDouble(text.c_str())}) {
+            ASSERT_EQ(got.has_value(), want.has_value()) << '"' << text << '"';
+            if (want) {
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(*got), std::bit_cast<std::uint64_t>(*want)) << text;
+            }
+        }
+    }
+}
+
 TEST(TrimBlanks, SpacesTabsAndLineEndsAtBothEnds) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"", ""}, {" \t\r\n", ""}, {"a", "a"}, {" a ", "a"}, {"\t\r\n a b \n", "a b"}, {"\va\f", "\va\f"}};

@@ -279,6 +279,12 @@ TEST(Gpx, IsoTimes) {
         {"2009-03-12", kNoGpxTime},
         {"2009-03-12T12:35:19 Z", kNoGpxTime},
         {"2009-03-12T12:35:19+9", kNoGpxTime},
+        // The usual form is read at fixed places; its refusals are the general ones.
+        {"2009-03-12T23:59:60Z", MillisFromUtc(2009, 3, 13, 0, 0, 0)},
+        {"2009-03-12T24:00:00Z", kNoGpxTime},
+        {"0000-01-01T00:00:00Z", kNoGpxTime},
+        {"2009-03-1xT00:00:00Z", kNoGpxTime},
+        {"2009-03-12T00:00:00z", kNoGpxTime},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseIsoTime(c.text), c.millis) << c.text;
 }
