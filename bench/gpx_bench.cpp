@@ -11,9 +11,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,8 +161,9 @@ void BM_ReadGpxPoints(benchmark::State& state) {
 BENCHMARK(BM_ReadGpxPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Feeds the benchmark file to `parser` in 256 KB pieces and
-// frees the parser; false when Expat refused the file.
-bool FeedGpxFile(XML_Parser parser) {
+// frees the parser; false when Expat refused the file. `fed` (may be
+// empty) hears of each piece's size.
+bool FeedGpxFile(XML_Parser parser, const std::function<void(std::size_t bytes)>& fed = {}) {
     std::FILE* in = std::fopen(GpxFile().c_str(), "rb");
     std::vector<char> chunk(256 << 10);
     bool ok = true;
@@ -168,6 +171,7 @@ bool FeedGpxFile(XML_Parser parser) {
         const std::size_t n = std::fread(chunk.data(), 1, chunk.size(), in);
         const bool last = n < chunk.size();
         ok = ok && XML_Parse(parser, chunk.data(), static_cast<int>(n), last) == XML_STATUS_OK;
+        if (fed) fed(n);
         if (last) break;
     }
     std::fclose(in);
@@ -200,6 +204,47 @@ void BM_ExpatEmptyHandlersPass(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExpatEmptyHandlersPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The floor of an import that also writes its track file: the pass above,
+// writing as many bytes as the import writes, through the same writer, in
+// step with the input. What lies between this and the import is the
+// reading and formatting of the values.
+void BM_ExpatEmptyHandlersPassWritingTheTrack(benchmark::State& state) {
+    static const std::uintmax_t trackBytes = [] {
+        const fs::path out = Scratch("import-size.bxt");
+        {
+            BlockWriter writer(out);
+            writer.Write(kTrackHeader);
+            TrackImportCounts counts;
+            ReadGpxFile(GpxFile(), TrackFileSink([&](std::string_view line) { writer.Write(line); }, counts));
+        }
+        const std::uintmax_t size = fs::file_size(out);
+        fs::remove(out);
+        return size;
+    }();
+    const fs::path out = Scratch("floor.bxt");
+    RemoveAtExit(out);
+    const double gpxBytes = static_cast<double>(fs::file_size(GpxFile()));
+    const std::string filler(256 << 10, 'x');
+    for (auto _ : state) {
+        BlockWriter writer(out);
+        double owed = 0;
+        XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
+        XML_SetElementHandler(
+            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+        XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+        const bool ok = FeedGpxFile(parser, [&](std::size_t bytes) {
+            for (owed += static_cast<double>(trackBytes) * static_cast<double>(bytes) / gpxBytes; owed >= 1;) {
+                const auto n = static_cast<std::size_t>(std::min(owed, static_cast<double>(filler.size())));
+                writer.Write(std::string_view(filler).substr(0, n));
+                owed -= static_cast<double>(n);
+            }
+        });
+        if (!ok) state.SkipWithError("expat refused the file");
+    }
+    state.counters["track_MB"] = static_cast<double>(trackBytes) / (1 << 20);
+}
+BENCHMARK(BM_ExpatEmptyHandlersPassWritingTheTrack)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Runs gpsbabel with `args`; its peak resident set in MB, or -1 on failure.
 double RunGpsbabel(const std::vector<std::string>& args) {
