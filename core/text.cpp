@@ -184,6 +184,15 @@ std::optional<double> PlainDecimal(const char* p, More more, const char*& end) {
     return negative ? -value : value;
 }
 
+// What is not a plain decimal: trimmed, and read whole by from_chars, which
+// also takes "inf", "nan" and hexadecimal-free forms only; the finiteness
+// test drops the first two.
+std::optional<double> ParseOtherDouble(std::string_view text) {
+    const std::optional<double> v = ParseWhole<double>(text);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
+
 }  // namespace
 
 std::optional<double> ParseStrictDouble(std::string_view text) {
@@ -193,18 +202,14 @@ std::optional<double> ParseStrictDouble(std::string_view text) {
     const char* stop = nullptr;
     if (const auto v = PlainDecimal(text.data(), [last](const char* p) { return p != last; }, stop); v && stop == last)
         return v;
-    // from_chars also takes "inf", "nan" and hexadecimal-free forms only;
-    // the finiteness test drops the first two.
-    const std::optional<double> v = ParseWhole<double>(text);
-    if (!v || !std::isfinite(*v)) return std::nullopt;
-    return v;
+    return ParseOtherDouble(text);
 }
 
 std::optional<double> ParseStrictDouble(const char* text) {
     // Expat's texts end at a NUL: a plain decimal is read without measuring it.
     const char* stop = nullptr;
     if (const auto v = PlainDecimal(text, [](const char*) { return true; }, stop); v && *stop == '\0') return v;
-    return ParseStrictDouble(std::string_view(text));
+    return ParseOtherDouble(text);
 }
 
 std::optional<int> ParseStrictInt(std::string_view text) { return ParseWhole<int>(text); }

@@ -276,8 +276,8 @@ void GpxStreamReader::State::Start(const XML_Char* rawName, const XML_Char** att
     ++depth;
     if (skipDepth) return;
     std::string_view uri, name = GpxLocalName(rawName, gpxNamespace);
-    if (name.empty()) name = LocalName(rawName, uri);
-    else uri = gpxNamespace;
+    const bool inGpxNamespace = !name.empty();
+    if (!inGpxNamespace) name = LocalName(rawName, uri);
     const Element element = ElementOf(name);
     if (!sawRoot) {
         if (element != Element::Gpx) return Fail("GPX 파일이 아닙니다 (최상위 요소가 <gpx>가 아닙니다).");
@@ -287,8 +287,7 @@ void GpxStreamReader::State::Start(const XML_Char* rawName, const XML_Char** att
     }
     // Extensions and other vocabularies say nothing this reader needs; text
     // inside a value is the value alone.
-    if ((uri.data() != gpxNamespace.data() && !uri.empty() && uri != gpxNamespace) ||
-        element == Element::Extensions || capture != Capture::None) {
+    if ((!inGpxNamespace && !uri.empty()) || element == Element::Extensions || capture != Capture::None) {
         skipDepth = depth;
         return;
     }
@@ -512,29 +511,20 @@ unsigned TwoDigits(const char* at) {
 }  // namespace
 
 std::int64_t ParseIsoTime(std::string_view text) {
-    // "YYYY-MM-DDThh:mm:ssZ", the form receivers and programs write, read
-    // at fixed places; anything else, or a field out of range, takes the
-    // general path below.
-    if (text.size() == 20 && text[4] == '-' && text[7] == '-' && text[10] == 'T' && text[13] == ':' &&
-        text[16] == ':' && text[19] == 'Z') {
-        const char* t = text.data();
-        const unsigned century = TwoDigits(t), year = TwoDigits(t + 2), mo = TwoDigits(t + 5), d = TwoDigits(t + 8),
-                       h = TwoDigits(t + 11), mi = TwoDigits(t + 14), s = TwoDigits(t + 17);
-        const int y = static_cast<int>(century * 100 + year);
-        if (century < 100 && year < 100 && y >= 1 && mo >= 1 && mo <= 12 && d >= 1 &&
-            d <= static_cast<unsigned>(DaysInMonth(y, static_cast<int>(mo))) && h <= 23 && mi <= 59 && s <= 60)
-            return MillisFromUtc(y, static_cast<int>(mo), static_cast<int>(d), static_cast<int>(h),
-                                 static_cast<int>(mi), static_cast<int>(s));
-    }
     text = TrimBlanks(text);
-    int y, mo, d, h, mi, s;
+    // The date and time at fixed places, each field two digits.
     if (text.size() < 19 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != ' ') ||
-        text[13] != ':' || text[16] != ':' || !ReadFixedDigits(text, 0, 4, y) || !ReadFixedDigits(text, 5, 2, mo) ||
-        !ReadFixedDigits(text, 8, 2, d) || !ReadFixedDigits(text, 11, 2, h) || !ReadFixedDigits(text, 14, 2, mi) ||
-        !ReadFixedDigits(text, 17, 2, s) || y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 ||
-        mi > 59 || s > 60) {
+        text[13] != ':' || text[16] != ':')
         return kNoGpxTime;
-    }
+    const char* t = text.data();
+    const unsigned century = TwoDigits(t), year = TwoDigits(t + 2), month = TwoDigits(t + 5),
+                   day = TwoDigits(t + 8), hour = TwoDigits(t + 11), minute = TwoDigits(t + 14),
+                   second = TwoDigits(t + 17);
+    const int y = static_cast<int>(century * 100 + year), mo = static_cast<int>(month), d = static_cast<int>(day),
+              h = static_cast<int>(hour), mi = static_cast<int>(minute), s = static_cast<int>(second);
+    if (century > 99 || year > 99 || y < 1 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 ||
+        mi > 59 || s > 60)
+        return kNoGpxTime;
     std::int64_t millis = MillisFromUtc(y, mo, d, h, mi, s);
     std::size_t p = 19;
     if (p < text.size() && text[p] == '.') {
@@ -545,13 +535,11 @@ std::int64_t ParseIsoTime(std::string_view text) {
         }
     }
     if (p == text.size() || text.substr(p) == "Z") return millis;
-    int oh, om;
-    if (text.size() - p == 6 && (text[p] == '+' || text[p] == '-') && text[p + 3] == ':' &&
-        ReadFixedDigits(text, p + 1, 2, oh) && ReadFixedDigits(text, p + 4, 2, om) && oh <= 23 && om <= 59) {
-        const std::int64_t offset = (oh * 60LL + om) * 60000;
-        return text[p] == '+' ? millis - offset : millis + offset;
-    }
-    return kNoGpxTime;
+    if (text.size() - p != 6 || (text[p] != '+' && text[p] != '-') || text[p + 3] != ':') return kNoGpxTime;
+    const unsigned oh = TwoDigits(t + p + 1), om = TwoDigits(t + p + 4);
+    if (oh > 23 || om > 59) return kNoGpxTime;
+    const std::int64_t offset = (oh * 60LL + om) * 60000;
+    return text[p] == '+' ? millis - offset : millis + offset;
 }
 
 void AppendIsoTime(std::string& out, std::int64_t utcMillis) {
