@@ -1,9 +1,10 @@
 // GPX conversions of a 1,000,000-point hike both ways, file to file as
-// vorneka-gpx does them, beside a bare Expat pass over the same GPX (the
-// floor of any import) and gpsbabel on the nearest conversions (CSV to a
-// GPX track, GPX to CSV) when it is installed: an anchor, never a
-// dependency. max_rss_MB is the process's (or gpsbabel's) peak resident set:
-// it must not grow with the file.
+// vorneka-gpx does them; the imports over the program's own export and over
+// a receiver's track as another program writes it, each beside Expat passes
+// over the same file (the floors of any import); and gpsbabel on the
+// nearest conversions (CSV to a GPX track, GPX to CSV) when it is
+// installed: an anchor, never a dependency. max_rss_MB is the process's (or
+// gpsbabel's) peak resident set: it must not grow with the file.
 #include <benchmark/benchmark.h>
 #include <expat.h>
 #include <fcntl.h>
@@ -105,6 +106,44 @@ const fs::path& GpxFile() {
     return path;
 }
 
+// The same number of points as another program writes a receiver's fixes:
+// the layout gpsbabel gives a u-blox NMEA log, nine decimals, the
+// receiver's quality elements, which the reader skips but Expat must read.
+const fs::path& ReceiverGpxFile() {
+    static const fs::path path = [] {
+        const fs::path p = Scratch("receiver.gpx");
+        RemoveAtExit(p);
+        std::FILE* f = std::fopen(p.c_str(), "wb");
+        std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<gpx version=\"1.1\" creator=\"GPSBabel - https://www.gpsbabel.org\" "
+                   "xmlns=\"http://www.topografix.com/GPX/1/1\">\n  <trk>\n    <trkseg>\n",
+                   f);
+        for (int i = 0; i < kPoints; ++i) {
+            const UtcTime t = UtcFromMillis(MillisFromUtc(2018, 8, 20, 9, 47, 37) + 1000LL * i);
+            std::fprintf(f,
+                         "      <trkpt lat=\"%.9f\" lon=\"%.9f\">\n"
+                         "        <ele>%.3f</ele>\n"
+                         "        <time>%04d-%02d-%02dT%02d:%02d:%02dZ</time>\n"
+                         "        <geoidheight>46.8</geoidheight>\n"
+                         "        <fix>3d</fix>\n"
+                         "        <sat>%d</sat>\n"
+                         "        <hdop>%.6f</hdop>\n"
+                         "        <vdop>%.6f</vdop>\n"
+                         "        <pdop>%.6f</pdop>\n"
+                         "      </trkpt>\n",
+                         52.84796 + (i % 70000) * 1e-7 / 3, 5.308628333 + (i % 100000) * 1e-7 / 3,
+                         -4.0 + (i % 1000) * 0.1, t.year, t.month, t.day, t.hour, t.minute, t.second, 4 + i % 9,
+                         0.6 + (i % 7) * 0.1, 0.9 + (i % 5) * 0.1, 1.1 + (i % 3) * 0.1);
+        }
+        std::fputs("    </trkseg>\n  </trk>\n</gpx>\n", f);
+        std::fclose(f);
+        return p;
+    }();
+    return path;
+}
+
+using GpxFileFn = const fs::path& (*)();
+
 double MaxRssMb() {
     rusage usage{};
     ::getrusage(RUSAGE_SELF, &usage);
@@ -128,43 +167,54 @@ void BM_ExportTrackToGpx(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportTrackToGpx)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_ImportGpxToTrack(benchmark::State& state) {
+// `gpx` imported into the track file at `out` as vorneka-gpx does it.
+std::string ImportToTrack(const fs::path& gpx, const fs::path& out, TrackImportCounts& counts) {
+    BlockWriter writer(out);
+    writer.Write(kTrackHeader);
+    return ReadGpxFile(gpx, TrackFileSink([&](std::string_view line) { writer.Write(line); }, counts));
+}
+
+// Each GPX benchmark below runs over both files: the program's own export,
+// where Expat has least to read beside what the reader keeps, and the
+// receiver's, where the reader skips most of what Expat reads.
+#define OVER_BOTH_GPX_FILES(benchmarkFn)                                                          \
+    BENCHMARK_CAPTURE(benchmarkFn, export, &GpxFile)->Unit(benchmark::kMillisecond)->Iterations(3); \
+    BENCHMARK_CAPTURE(benchmarkFn, receiver, &ReceiverGpxFile)->Unit(benchmark::kMillisecond)->Iterations(3)
+
+void BM_ImportGpxToTrack(benchmark::State& state, GpxFileFn gpx) {
     const fs::path out = Scratch("import.bxt");
     RemoveAtExit(out);
-    GpxFile();
+    gpx();
     for (auto _ : state) {
-        BlockWriter writer(out);
-        writer.Write(kTrackHeader);
         TrackImportCounts counts;
-        const std::string error =
-            ReadGpxFile(GpxFile(), TrackFileSink([&](std::string_view line) { writer.Write(line); }, counts));
+        const std::string error = ImportToTrack(gpx(), out, counts);
         if (!error.empty() || counts.trackPoints != kPoints) state.SkipWithError("import failed");
     }
     state.counters["points"] = kPoints;
-    state.counters["MB"] = static_cast<double>(fs::file_size(GpxFile())) / (1 << 20);
+    state.counters["MB"] = static_cast<double>(fs::file_size(gpx())) / (1 << 20);
     state.counters["max_rss_MB"] = MaxRssMb();
 }
-BENCHMARK(BM_ImportGpxToTrack)->Unit(benchmark::kMillisecond)->Iterations(3);
+OVER_BOTH_GPX_FILES(BM_ImportGpxToTrack);
 
 // The reader alone: every point read and handed on, no line written. What
 // lies between this and the import is the writing of the lines.
-void BM_ReadGpxPoints(benchmark::State& state) {
-    GpxFile();
+void BM_ReadGpxPoints(benchmark::State& state, GpxFileFn gpx) {
+    gpx();
     for (auto _ : state) {
         std::uint64_t points = 0;
         GpxSink sink;
         sink.pathPoint = [&](const GpxPoint& point) { points += point.utcMillis > 0; };
-        const std::string error = ReadGpxFile(GpxFile(), sink);
+        const std::string error = ReadGpxFile(gpx(), sink);
         if (!error.empty() || points != kPoints) state.SkipWithError("read failed");
     }
 }
-BENCHMARK(BM_ReadGpxPoints)->Unit(benchmark::kMillisecond)->Iterations(3);
+OVER_BOTH_GPX_FILES(BM_ReadGpxPoints);
 
-// Feeds the benchmark file to `parser` in 256 KB pieces and
-// frees the parser; false when Expat refused the file. `fed` (may be
-// empty) hears of each piece's size.
-bool FeedGpxFile(XML_Parser parser, const std::function<void(std::size_t bytes)>& fed = {}) {
-    std::FILE* in = std::fopen(GpxFile().c_str(), "rb");
+// Feeds the file `gpx` to `parser` in 256 KB pieces and frees the parser;
+// false when Expat refused the file. `fed` (may be empty) hears of each
+// piece's size.
+bool FeedGpxFile(XML_Parser parser, const fs::path& gpx, const std::function<void(std::size_t bytes)>& fed = {}) {
+    std::FILE* in = std::fopen(gpx.c_str(), "rb");
     std::vector<char> chunk(256 << 10);
     bool ok = true;
     for (;;) {
@@ -180,61 +230,53 @@ bool FeedGpxFile(XML_Parser parser, const std::function<void(std::size_t bytes)>
 }
 
 // Expat over the same file in the same pieces, with no handler at all.
-void BM_BareExpatPass(benchmark::State& state) {
-    GpxFile();
+void BM_BareExpatPass(benchmark::State& state, GpxFileFn gpx) {
+    gpx();
     for (auto _ : state) {
         XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
-        if (!FeedGpxFile(parser)) state.SkipWithError("expat refused the file");
+        if (!FeedGpxFile(parser, gpx())) state.SkipWithError("expat refused the file");
     }
 }
-BENCHMARK(BM_BareExpatPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+OVER_BOTH_GPX_FILES(BM_BareExpatPass);
+
+// A namespace-aware parser with empty handlers for the events the reader
+// registers: element starts and ends, and text, which the reader asks for
+// only inside the values it keeps, so a floor made of it is if anything a
+// little high.
+XML_Parser ParserWithEmptyHandlers() {
+    XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
+    XML_SetElementHandler(
+        parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
+    XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
+    return parser;
+}
 
 // The import's floor: Expat over the same file in the same pieces, with
-// empty handlers for the events the reader registers (element starts and
-// ends, and text, which the reader asks for only inside the values it
-// keeps, so this floor is if anything a little high).
-void BM_ExpatEmptyHandlersPass(benchmark::State& state) {
-    GpxFile();
-    for (auto _ : state) {
-        XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
-        XML_SetElementHandler(
-            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
-        XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
-        if (!FeedGpxFile(parser)) state.SkipWithError("expat refused the file");
-    }
+// those empty handlers.
+void BM_ExpatEmptyHandlersPass(benchmark::State& state, GpxFileFn gpx) {
+    gpx();
+    for (auto _ : state)
+        if (!FeedGpxFile(ParserWithEmptyHandlers(), gpx())) state.SkipWithError("expat refused the file");
 }
-BENCHMARK(BM_ExpatEmptyHandlersPass)->Unit(benchmark::kMillisecond)->Iterations(3);
+OVER_BOTH_GPX_FILES(BM_ExpatEmptyHandlersPass);
 
 // The floor of an import that also writes its track file: the pass above,
 // writing as many bytes as the import writes, through the same writer, in
 // step with the input. What lies between this and the import is the
 // reading and formatting of the values.
-void BM_ExpatEmptyHandlersPassWritingTheTrack(benchmark::State& state) {
-    static const std::uintmax_t trackBytes = [] {
-        const fs::path out = Scratch("import-size.bxt");
-        {
-            BlockWriter writer(out);
-            writer.Write(kTrackHeader);
-            TrackImportCounts counts;
-            ReadGpxFile(GpxFile(), TrackFileSink([&](std::string_view line) { writer.Write(line); }, counts));
-        }
-        const std::uintmax_t size = fs::file_size(out);
-        fs::remove(out);
-        return size;
-    }();
+void BM_ExpatEmptyHandlersPassWritingTheTrack(benchmark::State& state, GpxFileFn gpx) {
     const fs::path out = Scratch("floor.bxt");
     RemoveAtExit(out);
-    const double gpxBytes = static_cast<double>(fs::file_size(GpxFile()));
+    TrackImportCounts counts;
+    ImportToTrack(gpx(), out, counts);
+    const auto trackBytes = static_cast<double>(fs::file_size(out));
+    const double gpxBytes = static_cast<double>(fs::file_size(gpx()));
     const std::string filler(256 << 10, 'x');
     for (auto _ : state) {
         BlockWriter writer(out);
         double owed = 0;
-        XML_Parser parser = XML_ParserCreateNS(nullptr, '\x01');
-        XML_SetElementHandler(
-            parser, [](void*, const XML_Char*, const XML_Char**) {}, [](void*, const XML_Char*) {});
-        XML_SetCharacterDataHandler(parser, [](void*, const XML_Char*, int) {});
-        const bool ok = FeedGpxFile(parser, [&](std::size_t bytes) {
-            for (owed += static_cast<double>(trackBytes) * static_cast<double>(bytes) / gpxBytes; owed >= 1;) {
+        const bool ok = FeedGpxFile(ParserWithEmptyHandlers(), gpx(), [&](std::size_t bytes) {
+            for (owed += trackBytes * static_cast<double>(bytes) / gpxBytes; owed >= 1;) {
                 const auto n = static_cast<std::size_t>(std::min(owed, static_cast<double>(filler.size())));
                 writer.Write(std::string_view(filler).substr(0, n));
                 owed -= static_cast<double>(n);
@@ -242,9 +284,9 @@ void BM_ExpatEmptyHandlersPassWritingTheTrack(benchmark::State& state) {
         });
         if (!ok) state.SkipWithError("expat refused the file");
     }
-    state.counters["track_MB"] = static_cast<double>(trackBytes) / (1 << 20);
+    state.counters["track_MB"] = trackBytes / (1 << 20);
 }
-BENCHMARK(BM_ExpatEmptyHandlersPassWritingTheTrack)->Unit(benchmark::kMillisecond)->Iterations(3);
+OVER_BOTH_GPX_FILES(BM_ExpatEmptyHandlersPassWritingTheTrack);
 
 // Runs gpsbabel with `args`; its peak resident set in MB, or -1 on failure.
 double RunGpsbabel(const std::vector<std::string>& args) {
