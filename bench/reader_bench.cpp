@@ -80,7 +80,7 @@ void RunWalk(benchmark::State& state, int seconds, Mode mode) {
         FinishRecorder(recorder);
         state.PauseTiming();
         allocations += HeapAllocations() - before;
-        lines += loop.linesHandled;
+        lines += loop.counts.lines;
         fixes += RecordedFixCount(recorder);
         kept += StoreCount(hike.stores.trackPoints);
         ReleaseStores(hike.stores);

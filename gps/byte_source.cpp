@@ -35,7 +35,7 @@ constexpr std::array<std::string_view, 9> kBuiltInPorts{
     "/dev/serial0",  // COM9: the UART of small boards
 };
 
-// Bytes read from a descriptor in one piece, handed out one at a time.
+// Bytes read from a descriptor in one piece, held until consumed.
 template <std::size_t Size>
 struct ChunkBuffer {
     std::array<std::uint8_t, Size> bytes{};

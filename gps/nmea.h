@@ -35,8 +35,6 @@
 #include "core/pointer_store.h"
 #include "core/records.h"
 
-// What the latest GGA time left for the RMC that completes the fix. Owned by
-// the reader thread, lives as long as it.
 // Why a sentence was rejected, for the counts that tell a user why a log
 // gives nothing.
 enum class NmeaRejection : std::uint8_t {
@@ -51,6 +49,8 @@ enum class NmeaRejection : std::uint8_t {
     Year,          // RMC dated before 2008
 };
 
+// What the latest GGA time left for the RMC that completes the fix. Owned by
+// the reader thread, lives as long as it.
 struct NmeaDecoderState {
     int utcHour = 0;                // hour of the latest GGA time; the RMC makes it local in place
     char minuteSecondText[8] = {};  // "MM:SS" of the latest GGA time, NUL-terminated
@@ -79,9 +79,10 @@ int DecodeGga(std::string_view line, GpsFix& fix, NmeaDecoderState& state,
 
 // Decodes an RMC working copy with the time left by the latest GGA. Returns 1
 // when accepted, 0 when rejected. A sentence rejected at its date has already
-// updated `fix.course`; an empty course, or one a float cannot hold, keeps it. On acceptance it sets the local date and time texts,
-// moves the newest TrackPoint (index = count, slot 0 while empty) to the
-// current position under the store's lock and runs the duplicate test.
+// updated `fix.course`; an empty course, or one a float cannot hold, keeps
+// it. On acceptance it sets the local date and time texts, moves the newest
+// TrackPoint (index = count, slot 0 while empty) to the current position
+// under the store's lock and runs the duplicate test.
 int DecodeRmc(std::string_view line, GpsFix& fix, NmeaDecoderState& state,
               PointerStore<TrackPoint>& track, bool checksumMatched = false);
 

@@ -22,7 +22,6 @@ void HandleLine(ReaderLoop& loop, ReaderEnv& env, const FinishedLine& line) {
     const SentenceKinds kinds = ClassifySentence(work);
     const bool isGga = kinds.gga;
     const bool isRmc = kinds.rmc;
-    ++loop.linesHandled;
     ++counts.lines;
     if (checksum == LineChecksum::Failed) ++counts.checksumFailed;
 
@@ -77,9 +76,9 @@ void HandleLine(ReaderLoop& loop, ReaderEnv& env, const FinishedLine& line) {
 
 void NoteQuietRead(ReaderLoop& loop, ReaderEnv& env) {
     const auto now = env.now ? env.now() : std::chrono::steady_clock::now();
-    if (loop.linesHandled != loop.linesAtQuietRead) {
+    if (loop.counts.lines != loop.linesAtQuietRead) {
         // A line came since the last empty read: the silence starts now.
-        loop.linesAtQuietRead = loop.linesHandled;
+        loop.linesAtQuietRead = loop.counts.lines;
         loop.quietSince = now;
         return;
     }

@@ -72,7 +72,6 @@ struct ReaderLoop {
     LineAssembler assembler;
     GpsFix fix;
     NmeaDecoderState decoder;
-    std::uint64_t linesHandled = 0;
     ReceivedCounts counts;
     bool ggaSeen = false;  // a GGA line came since the last RMC line
     // The silence watch: lines counted at the last empty read, and since when
