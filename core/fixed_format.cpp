@@ -64,7 +64,7 @@ Binary Split(double value) {
 
 // The integer part and the `decimals` decimals of |value| rounded half to
 // even from the exact binary value, in integer arithmetic only. False when
-// the integer part would not fit 64 bits.
+// the integer part would not fit 64 bits, as for nan and infinity too.
 template <int decimals>
 bool Round(const Binary& b, std::uint64_t& integer, std::uint64_t& decimal) {
     using Wide = unsigned __int128;
@@ -135,7 +135,7 @@ template <int decimals>
 char* FormatQuickly(char* out, double value, int width) {
     const Binary b = Split(value);
     std::uint64_t integer = 0, decimal = 0;
-    if (b.exponent > 971 || !Round<decimals>(b, integer, decimal)) return FormatSlowly(out, value, decimals, width);
+    if (!Round<decimals>(b, integer, decimal)) return FormatSlowly(out, value, decimals, width);
     const int integerDigits = DigitCount(integer);
     const std::size_t length = static_cast<std::size_t>(b.negative) + static_cast<std::size_t>(integerDigits) +
                                (decimals > 0 ? decimals + 1 : 0);

@@ -169,10 +169,11 @@ enum class ShapeKind : int { Ellipse = 1, Polygon, WideLine };
 using ShapeKey = std::array<int, 4 + 2 * kMaxStampedPolygonPoints>;
 
 // Over the kind, sizes and pens, and a polygon's points: lines and
-// ellipses, looked up by the thousand in a paint, use only the first few.
+// ellipses, looked up by the thousand in a paint, use only the first five
+// (an ellipse's fill is the fifth).
 struct ShapeKeyHash {
     std::size_t operator()(const ShapeKey& k) const {
-        const std::size_t used = k[0] == static_cast<int>(ShapeKind::Polygon) ? k.size() : 4;
+        const std::size_t used = k[0] == static_cast<int>(ShapeKind::Polygon) ? k.size() : 5;
         std::size_t h = 0;
         for (std::size_t i = 0; i < used; ++i) h = (h ^ static_cast<unsigned>(k[i])) * 0x100000001B3u;
         return h;
