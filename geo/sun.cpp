@@ -75,9 +75,9 @@ std::string DmsText(double value, int layout) {
     // hemisphere, never as a negative angle.
     if (value < 0) return (layout == kLongitudeLayout ? kSeogyeong : kNamwi) + DmsText(-value, layout);
     if (value == 0) value = 0;  // -0.0 would print its sign in the seconds
-    // Only a damaged fix gets here with a value no coordinate has; keep the
-    // integer conversions below defined for it.
-    if (!(std::fabs(value) < 1e9)) value = std::isnan(value) ? 0.0 : std::copysign(1e9 - 1, value);
+    // Only a damaged fix gets here with a value no coordinate has (too large,
+    // or NaN); keep the integer conversions below defined for it.
+    if (!(value < 1e9)) value = std::isnan(value) ? 0.0 : 1e9 - 1;
     int d = static_cast<int>(value);
     const double mf = (value - d) * 60;
     int m = static_cast<int>(mf);
