@@ -436,9 +436,8 @@ namespace {
 // The distinct positions (lon, lat) of a track file's track lines.
 std::vector<std::pair<double, double>> RecordedPositions(const std::filesystem::path& track) {
     std::vector<std::pair<double, double>> positions;
-    for (const std::string& line : TrackPointLines(track)) {
-        const std::size_t comma = line.find(',', 2);
-        positions.emplace_back(std::stod(line.substr(2, comma - 2)), std::stod(line.substr(comma + 1)));
+    for (const RoutePoint& point : ReadRoute(FileText(track), RouteFormat::TrackFile)) {
+        positions.emplace_back(point.lon, point.lat);
     }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
