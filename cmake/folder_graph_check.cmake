@@ -3,37 +3,18 @@
 #   cmake -DSOURCE_DIR=... -P cmake/folder_graph_check.cmake
 #
 # A folder depends on another when one of its files includes a header of
-# the other ("other/...h"). Files under an entry of EXEMPT are left out;
-# an entry that names nothing any more fails the check, so it goes when
-# what it stood for has moved.
+# the other ("other/...h").
 cmake_minimum_required(VERSION 3.25)
 set(FOLDERS core geo gps sim gpx warp map app screens resources tools)
 set(FORBIDDEN "map:gps" "map:resources")
-set(EXEMPT "")
 
 set(failures "")
-foreach(prefix IN LISTS EXEMPT)
-  file(GLOB_RECURSE matched "${SOURCE_DIR}/${prefix}*")
-  if(NOT matched)
-    list(APPEND failures "exemption ${prefix} names no file any more: take it out")
-  endif()
-endforeach()
 
 foreach(from IN LISTS FOLDERS)
   set(deps_${from} "")
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${from}/*.h" "${SOURCE_DIR}/${from}/*.cpp")
   foreach(source IN LISTS sources)
     file(RELATIVE_PATH relative "${SOURCE_DIR}" "${source}")
-    set(skip OFF)
-    foreach(prefix IN LISTS EXEMPT)
-      string(FIND "${relative}" "${prefix}" at)
-      if(at EQUAL 0)
-        set(skip ON)
-      endif()
-    endforeach()
-    if(skip)
-      continue()
-    endif()
     file(STRINGS "${source}" includes REGEX "^#include \"[a-z_]+/")
     foreach(line IN LISTS includes)
       string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" to "${line}")
@@ -77,7 +58,7 @@ endwhile()
 foreach(from IN LISTS FOLDERS)
   if(from IN_LIST reach_${from})
     foreach(to IN LISTS deps_${from})
-      if(from IN_LIST reach_${to} OR to STREQUAL from)
+      if(from IN_LIST reach_${to})
         list(APPEND failures "cycle: ${from}/ includes ${to}/ (${example_${from}_${to}}), which leads back to ${from}/")
       endif()
     endforeach()

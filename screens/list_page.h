@@ -10,7 +10,6 @@
 #include "core/platform/platform.h"
 #include "resources/dialog_ids.h"
 
-
 struct ListPage {
     std::u16string_view title;                           // painted at (1, 5): the template has no caption
     std::function<std::vector<std::u16string>()> lines;  // read once, when the page opens

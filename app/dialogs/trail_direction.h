@@ -9,7 +9,6 @@ enum class TrailDirection : int {
     Reverse = 2,  // "역방향으로 설정": the trail turned round
 };
 
-
 // A dialog result as an answer; anything else (a dialog that could not be
 // shown) counts as a cancel.
 inline TrailDirection TrailDirectionOf(int dialogResult) {

@@ -14,6 +14,8 @@
 #include <sstream>
 
 #include <QCryptographicHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "core/text.h"
 #include "tests/e2e/process_rig.h"
@@ -434,9 +436,8 @@ namespace {
 // The distinct positions (lon, lat) of a track file's track lines.
 std::vector<std::pair<double, double>> RecordedPositions(const std::filesystem::path& track) {
     std::vector<std::pair<double, double>> positions;
-    for (const std::string& line : TrackPointLines(track)) {
-        const std::size_t comma = line.find(',', 2);
-        positions.emplace_back(std::stod(line.substr(2, comma - 2)), std::stod(line.substr(comma + 1)));
+    for (const RoutePoint& point : ReadRoute(FileText(track), RouteFormat::TrackFile)) {
+        positions.emplace_back(point.lon, point.lat);
     }
     std::sort(positions.begin(), positions.end());
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
@@ -464,12 +465,6 @@ std::vector<pid_t> ChildrenOf(pid_t parent) {
         }
     }
     return children;
-}
-
-// A number after `"key":` in one line of gpsd's JSON; NaN when absent.
-double JsonNumber(const std::string& line, const std::string& key) {
-    const std::size_t at = line.find("\"" + key + "\":");
-    return at == std::string::npos ? std::nan("") : std::atof(line.c_str() + at + key.size() + 3);
 }
 
 }  // namespace
@@ -575,12 +570,14 @@ TEST(Recorder, RealLogsRecordEveryFixGpsdecodeFinds) {
         std::vector<std::pair<double, double>> expected;
         std::stringstream lines(decoded.out);
         for (std::string line; std::getline(lines, line);) {
-            if (line.find("\"class\":\"TPV\"") == std::string::npos || !(JsonNumber(line, "mode") >= 2)) continue;
-            const std::size_t t = line.find("T", line.find("\"time\":\""));
+            const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+            if (report["class"].toString() != "TPV" || !(report["mode"].toDouble() >= 2)) continue;
+            const std::string time = report["time"].toString().toStdString();  // 2015-04-13T12:28:00.000Z
+            const std::size_t t = time.find('T');
             if (t == std::string::npos) continue;
-            const std::string second = line.substr(t + 1, 2) + line.substr(t + 4, 2) + line.substr(t + 7, 2);
+            const std::string second = time.substr(t + 1, 2) + time.substr(t + 4, 2) + time.substr(t + 7, 2);
             if (ggaSeconds.count(second) == 0 || rmcSeconds.count(second) == 0) continue;
-            expected.emplace_back(JsonNumber(line, "lon"), JsonNumber(line, "lat"));
+            expected.emplace_back(report["lon"].toDouble(std::nan("")), report["lat"].toDouble(std::nan("")));
         }
         const ProgramRun done = RunProcess({BuiltTool("record"), "--folder", dir.path.string(), "--interval", "1",
                                             "--clock", "2009-03-12 21:35:07", log},

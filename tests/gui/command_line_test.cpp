@@ -8,7 +8,7 @@
 
 namespace {
 
-ProgramUsage ToolSpec(bool singleDash = false) {
+ProgramUsage ToolUsage(bool singleDash = false) {
     ProgramUsage usage;
     usage.name = "tool";
     usage.version = "tool 9.9";
@@ -66,7 +66,7 @@ TEST(CommandLine, ValuesArriveInEveryUsualSpelling) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front());
-        const Parse p = ParseArgs(ToolSpec(), c.args);
+        const Parse p = ParseArgs(ToolUsage(), c.args);
         ASSERT_EQ(p.outcome, ParseOutcome::Run) << p.err;
         EXPECT_EQ(p.line.Value("output"), c.output);
         EXPECT_EQ(p.line.Value("o"), c.output);  // any name of the option
@@ -77,7 +77,7 @@ TEST(CommandLine, ValuesArriveInEveryUsualSpelling) {
 
 TEST(CommandLine, RepeatedOptionsAndFlagsAndBytesAsGiven) {
     const std::string notUtf8 = "\xb3\xaa\xb9\xab.gpx";  // a CP949 file name
-    const Parse p = ParseArgs(ToolSpec(), {"--gpx", "a", "--gpx=" + notUtf8, "-f", notUtf8});
+    const Parse p = ParseArgs(ToolUsage(), {"--gpx", "a", "--gpx=" + notUtf8, "-f", notUtf8});
     ASSERT_EQ(p.outcome, ParseOutcome::Run);
     EXPECT_EQ(p.line.Values("gpx"), (std::vector<std::string>{"a", notUtf8}));
     EXPECT_TRUE(p.line.Has("fast"));
@@ -100,7 +100,7 @@ TEST(CommandLine, WrongUsageIsRefusedInKorean) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args.front());
-        const Parse p = ParseArgs(ToolSpec(), c.args);
+        const Parse p = ParseArgs(ToolUsage(), c.args);
         EXPECT_EQ(p.outcome, ParseOutcome::Wrong);
         EXPECT_EQ(p.err, c.err);
         EXPECT_EQ(p.out, "");
@@ -109,18 +109,18 @@ TEST(CommandLine, WrongUsageIsRefusedInKorean) {
 
 TEST(CommandLine, HelpAndVersionAnswerOnStandardOutput) {
     for (const char* asked : {"-h", "--help"}) {
-        const Parse p = ParseArgs(ToolSpec(), {"in", asked});
+        const Parse p = ParseArgs(ToolUsage(), {"in", asked});
         EXPECT_EQ(p.outcome, ParseOutcome::Help);
-        EXPECT_EQ(p.out, HelpText(ToolSpec()));
+        EXPECT_EQ(p.out, HelpText(ToolUsage()));
     }
-    const Parse p = ParseArgs(ToolSpec(), {"--version"});
+    const Parse p = ParseArgs(ToolUsage(), {"--version"});
     EXPECT_EQ(p.outcome, ParseOutcome::Version);
     EXPECT_EQ(p.out, "tool 9.9\n");
 }
 
 TEST(CommandLine, HelpLinesUpEveryOptionAndHidesQtsOwn) {
     // Hangul takes two columns: the helps start in one column on a terminal.
-    EXPECT_EQ(HelpText(ToolSpec()),
+    EXPECT_EQ(HelpText(ToolUsage()),
               "사용법: tool [옵션] 파일...\n"
               "  -o, --output 파일  출력 파일\n"
               "  -f, --fast         빨리\n"
@@ -130,9 +130,9 @@ TEST(CommandLine, HelpLinesUpEveryOptionAndHidesQtsOwn) {
 }
 
 TEST(CommandLine, SingleDashLongOptionsTakeQtsSpelling) {
-    const Parse p = ParseArgs(ToolSpec(true), {"-platform", "offscreen", "--gpx", "a"});
+    const Parse p = ParseArgs(ToolUsage(true), {"-platform", "offscreen", "--gpx", "a"});
     ASSERT_EQ(p.outcome, ParseOutcome::Run) << p.err;
     EXPECT_EQ(p.line.Value("platform"), "offscreen");
     EXPECT_EQ(p.line.Value("gpx"), "a");
-    EXPECT_EQ(ParseArgs(ToolSpec(true), {"-fo"}).outcome, ParseOutcome::Wrong);  // "-fo" is one unknown name
+    EXPECT_EQ(ParseArgs(ToolUsage(true), {"-fo"}).outcome, ParseOutcome::Wrong);  // "-fo" is one unknown name
 }
